@@ -1,0 +1,209 @@
+#include "host/host_demo.h"
+
+#include <cinttypes>
+#include <memory>
+
+#include "host/plugin_host.h"
+#include "host/plugin_library.h"
+#include "host/registration_reader.h"
+
+namespace TavHost {
+
+namespace {
+
+std::string FileName(const std::string& path)
+{
+    const size_t slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+void PrintCounters(std::FILE* out, const char* title, const Vorn::MemoryStatisticsRecord& record)
+{
+    std::fprintf(out, "%s:\n", title);
+    std::fprintf(out, "  peak in use: %" PRIu64 " bytes in %" PRIu64 " blocks\n", record.peakBytesInUse,
+                 record.blocksInUseAtPeak);
+    std::fprintf(out, "  allocated:   %" PRIu64 " bytes in %" PRIu64 " allocations\n", record.bytesAllocated,
+                 record.allocations);
+    std::fprintf(out, "  freed:       %" PRIu64 " bytes in %" PRIu64 " frees\n", record.bytesFreed, record.frees);
+}
+
+void PrintWhatTheHostSaw(std::FILE* out, const PluginHost& host)
+{
+    std::fprintf(out, "subscriptions:\n");
+    if (host.Subscribes().empty()) std::fprintf(out, "  (none)\n");
+    for (const SubscribeRecord& subscribe : host.Subscribes()) {
+        std::fprintf(out, "  %s flag %" PRIu32 "%s\n", subscribe.eventName.c_str(), subscribe.flag,
+                     subscribe.replaced ? " (replaced)" : "");
+    }
+    std::fprintf(out, "requests:\n");
+    if (host.Requests().empty()) std::fprintf(out, "  (none)\n");
+    for (const RequestRecord& request : host.Requests()) {
+        std::fprintf(out, "  %s %s -> status %" PRIu32 "%s%s\n", MethodText(request.method, "").c_str(),
+                     request.url.c_str(), request.status, request.error ? ", error: " : "",
+                     request.error ? request.error->c_str() : "");
+    }
+    std::fprintf(out, "events sent:\n");
+    if (host.SentEvents().empty()) std::fprintf(out, "  (none)\n");
+    for (const SentEvent& event : host.SentEvents()) {
+        std::fprintf(out, "  %s %s\n", event.name.c_str(), NativeToJson(event.value.Native()).c_str());
+    }
+    std::fprintf(out, "jobs scheduled:\n");
+    if (host.ScheduledJobs().empty()) std::fprintf(out, "  (none)\n");
+    for (const ScheduleRecord& job : host.ScheduledJobs()) {
+        std::fprintf(out, "  %s after %.3f s\n", job.name.c_str(), job.delaySeconds);
+    }
+    std::fprintf(out, "log:\n");
+    if (host.LogLines().empty()) std::fprintf(out, "  (none)\n");
+    for (const LogLine& line : host.LogLines()) {
+        std::fprintf(out, "  %s| ", LogLevelWord(line.level));
+        std::fputs(line.text.c_str(), out);
+        std::fputc('\n', out);
+    }
+}
+
+// False with a message when the record cannot be read.
+bool PrintRegistration(std::FILE* out, const Vorn::HostRegistrationRecord& registration, std::string* error)
+{
+    std::vector<EndpointInfo> endpoints;
+    std::vector<std::string> events;
+    if (!ReadEndpoints(registration, &endpoints, error) || !ReadEventNames(registration, &events, error)) {
+        return false;
+    }
+    std::fprintf(out, "endpoints:\n");
+    if (endpoints.empty()) std::fprintf(out, "  (none)\n");
+    for (const EndpointInfo& endpoint : endpoints) {
+        std::fprintf(out, "  %s %s (%s)\n", MethodText(endpoint.method, endpoint.methodText).c_str(),
+                     endpoint.path.c_str(), endpoint.name.c_str());
+    }
+    std::fprintf(out, "events:\n");
+    if (events.empty()) std::fprintf(out, "  (none)\n");
+    for (const std::string& event : events) std::fprintf(out, "  %s\n", event.c_str());
+    return true;
+}
+
+}  // namespace
+
+void PrintDemoUsage(std::FILE* out)
+{
+    std::fputs(
+        "usage: tav-host [--plugin PATH] [--core-version X.Y.Z] [--echo-log]\n"
+        "  Loads the plugin into the simulated host, starts it, prints what the host saw\n"
+        "  and shuts it down.\n",
+        out);
+}
+
+bool ParseDemoArguments(int argc, const char* const* argv, const std::string& defaultPlugin, DemoOptions* options,
+                        std::string* error)
+{
+    DemoOptions parsed;
+    parsed.pluginPath = defaultPlugin;
+    for (int i = 1; i < argc; ++i) {
+        const std::string argument = argv[i];
+        if (argument == "--help" || argument == "-h") {
+            parsed.help = true;
+        } else if (argument == "--echo-log") {
+            parsed.echoLog = true;
+        } else if (argument == "--plugin" || argument == "--core-version") {
+            if (i + 1 >= argc) {
+                *error = argument + " needs a value";
+                return false;
+            }
+            const std::string value = argv[++i];
+            if (argument == "--plugin") {
+                parsed.pluginPath = value;
+            } else if (!ParseCoreVersion(value, &parsed.coreVersion)) {
+                *error = "--core-version takes X.Y.Z with three numbers, not '" + value + "'";
+                return false;
+            }
+        } else {
+            *error = "unknown argument '" + argument + "'";
+            return false;
+        }
+    }
+    if (parsed.pluginPath.empty() && !parsed.help) {
+        *error = "no plugin given (--plugin PATH)";
+        return false;
+    }
+    *options = parsed;
+    return true;
+}
+
+int RunDemo(const DemoOptions& options, std::FILE* out, std::FILE* err)
+{
+    std::string error;
+    const std::unique_ptr<PluginLibrary> library = PluginLibrary::Open(options.pluginPath, &error);
+    if (library == nullptr) {
+        std::fprintf(err, "tav-host: %s\n", error.c_str());
+        return kExitFailed;
+    }
+    const Vorn::PluginLoadFunction load = library->LoadFunction(&error);
+    if (load == nullptr) {
+        std::fprintf(err, "tav-host: %s\n", error.c_str());
+        return kExitFailed;
+    }
+
+    HostOptions hostOptions;
+    hostOptions.echoLog = options.echoLog;
+    PluginHost host(hostOptions);
+    PluginSession session(host, load, FileName(options.pluginPath));
+
+    std::fprintf(out, "plugin: %s\n", options.pluginPath.c_str());
+    std::fprintf(out, "core version: %s\n", FormatCoreVersion(options.coreVersion).c_str());
+    // The plugin ends the process on a version it refuses; what was printed must be out by then.
+    std::fflush(out);
+    if (!session.Load(options.coreVersion, &error)) {
+        std::fprintf(err, "tav-host: loading %s failed: %s\n", options.pluginPath.c_str(), error.c_str());
+        return kExitFailed;
+    }
+    std::fprintf(out, "version written back: %s\n", FormatCoreVersion(session.WrittenVersion()).c_str());
+    std::fprintf(out, "short name: %s\n", session.ShortName().c_str());
+    if (session.Registration() == nullptr) {
+        std::fprintf(out, "registration: none\n");
+    } else {
+        const RegistrationCounts counts = session.Counts();
+        std::fprintf(out, "registration: %" PRIu32 " functions, %" PRIu32 " types, %" PRIu32 " events\n",
+                     counts.functions, counts.types, counts.events);
+        if (!PrintRegistration(out, *session.Registration(), &error)) {
+            host.ReportError("the registration record is inconsistent: " + error);
+        }
+    }
+
+    std::fflush(out);
+    bool started = false;
+    session.Start(&started);
+    std::fprintf(out, "start: %s\n", started ? "true" : "false");
+    host.RunUntilIdle();
+    PrintWhatTheHostSaw(out, host);
+
+    Vorn::MemoryStatisticsRecord counters{};
+    if (session.ReadMemoryCounters(&counters)) PrintCounters(out, "memory counters", counters);
+
+    Vorn::MemoryStatisticsRecord beforeShutdown{};
+    const bool haveBefore = session.ReadMemoryCounters(&beforeShutdown);
+    const bool shutDown = session.Shutdown();
+    std::fprintf(out, "shutdown: %s\n", shutDown ? "done" : "refused");
+    if (shutDown) {
+        std::fprintf(out, "unsubscribed:\n");
+        if (host.Unsubscribes().empty()) std::fprintf(out, "  (none)\n");
+        for (const UnsubscribeRecord& unsubscribe : host.Unsubscribes()) {
+            std::fprintf(out, "  %s%s\n", unsubscribe.eventName.c_str(), unsubscribe.found ? "" : " (not subscribed)");
+        }
+        for (const std::string& left : session.LeftoverSubscriptions()) {
+            std::fprintf(out, "still subscribed at shutdown: %s\n", left.c_str());
+        }
+    }
+    if (haveBefore) PrintCounters(out, "memory counters just before shutdown", beforeShutdown);
+
+    if (!host.Errors().empty()) {
+        std::fprintf(err, "tav-host: the host recorded %zu errors:\n", host.Errors().size());
+        for (const std::string& message : host.Errors()) {
+            std::fputs("  ", err);
+            std::fputs(message.c_str(), err);
+            std::fputc('\n', err);
+        }
+        return kExitFailed;
+    }
+    return started && shutDown ? kExitOk : kExitFailed;
+}
+
+}  // namespace TavHost

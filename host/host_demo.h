@@ -1,0 +1,32 @@
+// What tav-host does: load a plugin into the simulated host, start it, print what the host saw,
+// and shut it down. Kept out of main so that tests can run it.
+#pragma once
+
+#include <cstdio>
+#include <string>
+
+#include "host/plugin_session.h"
+
+namespace TavHost {
+
+struct DemoOptions {
+    std::string pluginPath;
+    CoreVersion coreVersion;
+    bool echoLog = false;
+    bool help = false;
+};
+
+// Exit codes of tav-host.
+inline constexpr int kExitOk = 0;
+inline constexpr int kExitFailed = 1;  // the plugin could not be loaded or broke the host's rules
+inline constexpr int kExitUsage = 2;
+
+// Reads tav-host's arguments (argv[0] is the program); false with a message on a usage error.
+bool ParseDemoArguments(int argc, const char* const* argv, const std::string& defaultPlugin, DemoOptions* options,
+                        std::string* error);
+void PrintDemoUsage(std::FILE* out);
+
+// Runs the whole demo, printing the report to out and errors to err; returns the exit code.
+int RunDemo(const DemoOptions& options, std::FILE* out, std::FILE* err);
+
+}  // namespace TavHost

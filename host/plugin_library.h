@@ -1,0 +1,30 @@
+// A plugin shared object opened with dlopen, and the one export the host calls in it.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "plugin/host_records.h"
+
+namespace TavHost {
+
+class PluginLibrary {
+public:
+    // Null with a message when the file cannot be loaded.
+    static std::unique_ptr<PluginLibrary> Open(const std::string& path, std::string* error);
+    ~PluginLibrary();
+    PluginLibrary(const PluginLibrary&) = delete;
+    PluginLibrary& operator=(const PluginLibrary&) = delete;
+
+    // The plugin's load function, or null with a message when the library does not export it.
+    Vorn::PluginLoadFunction LoadFunction(std::string* error) const;
+    const std::string& Path() const { return path_; }
+
+private:
+    PluginLibrary(void* handle, std::string path) : handle_(handle), path_(std::move(path)) {}
+
+    void* handle_;
+    std::string path_;
+};
+
+}  // namespace TavHost

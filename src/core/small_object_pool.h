@@ -1,0 +1,76 @@
+// Size-class allocator for the small blocks of one owner (a value arena): 18 classes of 4 to 72
+// bytes, each with an inline first page, further pages taken from a PagePool. Not locked: one
+// owner uses it at a time.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "core/page_pool.h"
+
+namespace Vorn {
+
+class SmallObjectPool {
+public:
+    static constexpr size_t kGranularity = 4;
+    static constexpr size_t kMaxBlockSize = 72;
+    static constexpr size_t kClassCount = kMaxBlockSize / kGranularity;
+    static constexpr size_t kInlinePageSize = 144;
+    static constexpr size_t kPageSize = PagePool::kPageSize;
+
+    // The start of every page; it takes the page's first blocks. Free blocks hold the 16-bit
+    // index of the next free block, index 0 (always header) ending the list.
+    struct PageHeader {
+        PageHeader* next;
+        PageHeader* previous;
+        uint16_t pageSize;
+        uint16_t usedBlocks;
+        uint16_t freeHead;
+    };
+    static constexpr size_t kPageHeaderSize = sizeof(PageHeader);
+
+    static constexpr size_t BlockSizeFor(size_t size)
+    {
+        return (size + kGranularity - 1) / kGranularity * kGranularity;
+    }
+    static constexpr size_t HeaderBlocks(size_t blockSize) { return (kPageHeaderSize + blockSize - 1) / blockSize; }
+    static constexpr size_t UsableBlocks(size_t pageSize, size_t blockSize)
+    {
+        return pageSize / blockSize - HeaderBlocks(blockSize);
+    }
+
+    // Pages come from the process-wide PagePool, or from the one given.
+    SmallObjectPool() = default;
+    explicit SmallObjectPool(PagePool& pages) : pages_(&pages) {}
+    // Hands every pool page back, including pages whose blocks were never freed.
+    ~SmallObjectPool();
+    SmallObjectPool(const SmallObjectPool&) = delete;
+    SmallObjectPool& operator=(const SmallObjectPool&) = delete;
+
+    // A block of at least size bytes (1 to 72), aligned like any object of that size; null for
+    // other sizes or when no page can be had.
+    void* Allocate(size_t size);
+
+    // Returns a block from Allocate; size must be the size it was allocated with.
+    void Free(void* block, size_t size);
+
+    // Whether a block of that size lies in its class's inline page.
+    bool IsInlineBlock(const void* block, size_t size) const;
+
+private:
+    struct SizeClass {
+        PageHeader* available;  // pages with a free block, the head serving the next request
+        PageHeader* full;       // pages without one, kept so the destructor can return them
+        alignas(16) unsigned char inlinePage[kInlinePageSize];
+    };
+
+    bool CreateClasses();
+    PageHeader* AddPoolPage(SizeClass& sizeClass, size_t blockSize);
+    void FreeBlock(SizeClass& sizeClass, size_t blockSize, PageHeader* page, void* block);
+    PagePool& Pages() { return pages_ != nullptr ? *pages_ : PagePool::Instance(); }
+
+    PagePool* pages_ = nullptr;
+    SizeClass* classes_ = nullptr;  // created on first use
+};
+
+}  // namespace Vorn

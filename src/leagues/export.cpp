@@ -1,0 +1,10 @@
+// The plugin's one export, the host's way in.
+#include "leagues/leagues_plugin.h"
+
+extern "C" __attribute__((visibility("default"))) void* load_yev_leagues(Vorn::PluginInitRecord* record)
+{
+    if (record == nullptr) {
+        return nullptr;
+    }
+    return Vorn::Client::Leagues::CreateLeaguesPlugin(record, "yev-leagues");
+}

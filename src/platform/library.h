@@ -1,0 +1,18 @@
+// Linux stand-in for LoadLibrary and GetProcAddress over the Windows libraries whose functions
+// this layer replaces: a name lookup in a fixed table, nothing is loaded from disk.
+#pragma once
+
+namespace Vorn::Platform {
+
+struct Library;
+using ProcAddress = void (*)();
+
+// The library of that name ("kernel32", "Advapi32.dll": case does not matter and ".dll" may be
+// left out), or null when this layer does not stand in for it.
+const Library* LoadLibrary(const char* name);
+
+// The function of that name (case matters), or null when the library does not offer it here.
+// "GetLogicalProcessorInformation" is offered only on machines whose sysfs lists the topology.
+ProcAddress GetProcAddress(const Library* library, const char* name);
+
+}  // namespace Vorn::Platform

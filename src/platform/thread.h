@@ -1,0 +1,11 @@
+// Linux stand-in for GetCurrentThreadId.
+#pragma once
+
+#include <cstdint>
+
+namespace Vorn::Platform {
+
+// The kernel's id of the calling thread.
+uint32_t GetCurrentThreadId();
+
+}  // namespace Vorn::Platform

@@ -1,0 +1,79 @@
+// The plugin base class: the lifecycle with the host (version check, registration, start,
+// shutdown) and the host calls over the host's function table.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/api_version.h"
+#include "plugin/event_dispatcher.h"
+#include "plugin/host_records.h"
+#include "plugin/plugin_name.h"
+
+namespace Vorn {
+
+class ApiDispatcher;
+class PluginLogTarget;
+
+class AppModule : public EventDispatcher {
+public:
+    AppModule();
+    ~AppModule() override;
+
+    AppModule(const AppModule&) = delete;
+    AppModule& operator=(const AppModule&) = delete;
+
+    void ClearSubscriptions() override;
+
+    void HostRequest(HostReply* reply, const Vorn::HostRequest* request) override;
+    void HostFunction1(uint32_t first, uint32_t second) override;
+    void HostSendEvent(const HostEvent* event) override;
+    void HostSubscribe(const char* eventName, uint32_t pluginHandle, HostEventCallback callback, void* context,
+                       uint32_t flag) override;
+    void HostUnsubscribe(const char* eventName, uint32_t pluginHandle) override;
+    void HostScheduleJob(const char* jobName, HostJobCallback callback, void* context, double delaySeconds,
+                         uint32_t flag) override;
+    void HostYield() override;
+    void HostBeginWait(const std::string& label, uint32_t zero) override;
+    void HostEndWait() override;
+
+    // The registration hook: registers the plugin's types and routes.
+    virtual void RegisterApi() {}
+    // The start hook; its answer is the answer of Start.
+    virtual bool OnStart() { return true; }
+
+    // Checks the core's version (ending the process when it is incompatible), registers
+    // everything and writes the plugin's answer back into the record.
+    void Initialize(PluginInitRecord* record, const char* shortName);
+    bool Start(HostApi* host);
+
+    ApiDispatcher* GetApiDispatcher() const { return apiDispatcher_.get(); }
+    const ApiVersion& GetCoreVersion() const { return coreVersion_; }
+    const PluginName& GetPluginName() const { return pluginName_; }
+    const std::string& GetNamePrefix() const { return namePrefix_; }
+    const std::vector<std::string>& GetTags() const { return tags_; }
+    const PluginCallbacks& GetPluginCallbacks() const { return callbacks_; }
+    const HostRegistrationRecord& GetHostRegistrationRecord() const { return registrationRecord_; }
+
+private:
+    void RegisterHostTypes(ApiDispatcher& registry);
+    const HostFunctionTable* HostFunctions() const;
+
+    ApiVersion coreVersion_{};
+    std::unique_ptr<PluginLogTarget> logTarget_;
+    PluginName pluginName_;
+    std::string namePrefix_;
+    std::vector<std::string> tags_;
+    std::unique_ptr<ApiDispatcher> apiDispatcher_;
+    HostApi* host_ = nullptr;
+    PluginCallbacks callbacks_{};
+    HostRegistrationRecord registrationRecord_{};
+};
+
+// The three entries of the plugin's callback record.
+bool PluginStartCallback(void* plugin, HostApi* host);
+void PluginShutdownCallback(void* plugin);
+void GetMemoryCounters(void* plugin, MemoryStatisticsRecord* record);
+
+}  // namespace Vorn

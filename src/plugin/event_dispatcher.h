@@ -1,0 +1,52 @@
+// The plugin's side of the host's events: what it needs to subscribe, and the host calls every
+// plugin object makes (implemented by AppModule over the host's function table).
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "plugin/host_records.h"
+#include "plugin/resource_observer_base.h"
+
+namespace Vorn {
+
+class EventDispatcher : public ResourceObserverBase {
+public:
+    virtual ~EventDispatcher();
+
+    // Withdraws every subscription and empties the handler and observer tables.
+    virtual void ClearSubscriptions();
+
+    // The host calls, in the order of the host's function table. No result is read from the host.
+    virtual void HostRequest(HostReply* reply, const Vorn::HostRequest* request) = 0;
+    virtual void HostFunction1(uint32_t first, uint32_t second) = 0;
+    virtual void HostSendEvent(const HostEvent* event) = 0;
+    virtual void HostSubscribe(const char* eventName, uint32_t pluginHandle, HostEventCallback callback,
+                               void* context, uint32_t flag) = 0;
+    virtual void HostUnsubscribe(const char* eventName, uint32_t pluginHandle) = 0;
+    virtual void HostScheduleJob(const char* jobName, HostJobCallback callback, void* context, double delaySeconds,
+                                 uint32_t flag) = 0;
+    virtual void HostYield() = 0;
+    virtual void HostBeginWait(const std::string& label, uint32_t zero) = 0;
+    virtual void HostEndWait() = 0;
+
+    // Keeps the host's handle of this plugin and its names, and points the observers at the
+    // type registry and at this module.
+    void Setup(uint32_t pluginHandle, const std::string& shortName, const std::string& userAgent);
+
+    uint32_t GetPluginHandle() const { return pluginHandle_; }
+    const std::string& GetUserAgent() const { return userAgent_; }
+    bool IsFinalizing() const { return finalizing_; }
+    void SetFinalizing() { finalizing_ = true; }
+
+protected:
+    EventDispatcher() = default;
+
+    BindingTypeRegistry* registry_ = nullptr;
+    uint32_t pluginHandle_ = 0;
+    std::string shortName_;
+    std::string userAgent_;
+    bool finalizing_ = false;
+};
+
+}  // namespace Vorn

@@ -1,0 +1,65 @@
+#include "core/clock.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <ctime>
+
+#include "platform/clock.h"
+
+namespace Vorn {
+namespace {
+
+TEST(ClockTest, SecondsStartNearZeroAndNeverDecrease)
+{
+    const double first = GetClockSeconds();
+    EXPECT_GE(first, 0.0);
+    EXPECT_LT(first, 1.0);
+    double previous = first;
+    for (int i = 0; i < 1000; ++i) {
+        const double now = GetClockSeconds();
+        ASSERT_GE(now, previous);
+        previous = now;
+    }
+}
+
+TEST(ClockTest, FrequencyIsStable)
+{
+    EXPECT_GT(GetPerformanceFrequency(), 0u);
+    EXPECT_EQ(GetPerformanceFrequency(), GetPerformanceFrequency());
+}
+
+TEST(ClockTest, LocalTimeSplitsTheLastMillisecondOfALeapDay)
+{
+    setenv("TZ", "UTC", 1);
+    tzset();
+    // 2024-02-29T23:59:59.999 UTC
+    const Platform::SystemTime time = Platform::LocalTimeAt(1709251199, 999'999'999);
+    EXPECT_EQ(time.year, 2024);
+    EXPECT_EQ(time.month, 2);
+    EXPECT_EQ(time.day, 29);
+    EXPECT_EQ(time.hour, 23);
+    EXPECT_EQ(time.minute, 59);
+    EXPECT_EQ(time.second, 59);
+    EXPECT_EQ(time.milliseconds, 999);
+}
+
+TEST(ClockTest, LocalTimeWordsFollowTheLocalZone)
+{
+    setenv("TZ", "Asia/Tokyo", 1);
+    tzset();
+    const time_t before = time(nullptr);
+    int32_t words[7] = {};
+    GetLocalTimeWords(words);
+    tm expected{};
+    localtime_r(&before, &expected);
+    EXPECT_EQ(words[0], expected.tm_year + 1900);
+    EXPECT_EQ(words[1], expected.tm_mon + 1);
+    EXPECT_EQ(words[2], expected.tm_mday);
+    EXPECT_EQ(words[3], expected.tm_hour);
+    EXPECT_GE(words[6], 0);
+    EXPECT_LE(words[6], 999);
+}
+
+}  // namespace
+}  // namespace Vorn

@@ -1,0 +1,157 @@
+#include "core/page_pool.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
+#include "platform/virtual_memory.h"
+
+namespace Vorn {
+namespace {
+
+// Region requests and releases since the fixture started; each test has its own page pool, so
+// the figures are its own.
+class PagePoolTest : public ::testing::Test {
+protected:
+    ~PagePoolTest() override { Platform::SetVirtualAllocRefused(false); }
+
+    uint64_t RegionsReserved() const
+    {
+        return Platform::GetVirtualMemoryStats().regionsReserved - start_.regionsReserved;
+    }
+    uint64_t RegionsReleased() const
+    {
+        return Platform::GetVirtualMemoryStats().regionsReleased - start_.regionsReleased;
+    }
+
+    std::vector<void*> AcquireRegionFull()
+    {
+        std::vector<void*> pages;
+        for (size_t index = 0; index < PagePool::kPagesPerRegion; ++index) {
+            pages.push_back(pool.AcquirePage());
+        }
+        return pages;
+    }
+
+    Platform::VirtualMemoryStats start_ = Platform::GetVirtualMemoryStats();
+    PagePool pool;
+};
+
+TEST_F(PagePoolTest, FreshRegionHandsOutItsPagesInAscendingOrder)
+{
+    const std::vector<void*> pages = AcquireRegionFull();
+    ASSERT_NE(pages.front(), nullptr);
+    EXPECT_EQ(RegionsReserved(), 1u);
+    EXPECT_EQ(reinterpret_cast<uintptr_t>(pages.front()) % PagePool::kRegionSize, 0u);
+    for (size_t index = 1; index < pages.size(); ++index) {
+        EXPECT_EQ(static_cast<char*>(pages[index]) - static_cast<char*>(pages[index - 1]),
+                  static_cast<ptrdiff_t>(PagePool::kPageSize));
+    }
+    for (void* page : pages) {
+        std::memset(page, 0xC3, PagePool::kPageSize);
+    }
+    EXPECT_EQ(pool.FreePageCount(), 0u);
+    EXPECT_EQ(pool.RegionCount(), 1u);
+    for (void* page : pages) {
+        pool.ReleasePage(page);
+    }
+}
+
+TEST_F(PagePoolTest, SeventeenthPageTakesASecondRegion)
+{
+    std::vector<void*> pages = AcquireRegionFull();
+    void* extra = pool.AcquirePage();
+    ASSERT_NE(extra, nullptr);
+    EXPECT_EQ(RegionsReserved(), 2u);
+    EXPECT_EQ(pool.RegionCount(), 2u);
+    EXPECT_EQ(pool.FreePageCount(), PagePool::kPagesPerRegion - 1);
+    pool.ReleasePage(extra);
+    EXPECT_EQ(pool.RegionCount(), 1u);
+    for (void* page : pages) {
+        pool.ReleasePage(page);
+    }
+}
+
+TEST_F(PagePoolTest, ReleasingTheLastPageOfARegionReleasesTheRegion)
+{
+    const std::vector<void*> pages = AcquireRegionFull();
+    for (size_t index = 0; index + 1 < pages.size(); ++index) {
+        pool.ReleasePage(pages[index]);
+    }
+    EXPECT_EQ(RegionsReleased(), 0u);
+    EXPECT_EQ(pool.RegionCount(), 1u);
+    EXPECT_EQ(pool.FreePageCount(), PagePool::kPagesPerRegion - 1);
+
+    pool.ReleasePage(pages.back());
+    EXPECT_EQ(RegionsReleased(), 1u);
+    EXPECT_EQ(pool.RegionCount(), 0u);
+    EXPECT_EQ(pool.FreePageCount(), 0u);
+}
+
+TEST_F(PagePoolTest, ReturnedPageIsHandedOutAgain)
+{
+    void* first = pool.AcquirePage();
+    void* second = pool.AcquirePage();
+    pool.ReleasePage(first);
+    EXPECT_EQ(pool.AcquirePage(), first);
+    EXPECT_EQ(RegionsReserved(), 1u);
+    pool.ReleasePage(first);
+    pool.ReleasePage(second);
+}
+
+TEST_F(PagePoolTest, RefusedRegionGivesNoPage)
+{
+    Platform::SetVirtualAllocRefused(true);
+    EXPECT_EQ(pool.AcquirePage(), nullptr);
+    EXPECT_EQ(pool.RegionCount(), 0u);
+    Platform::SetVirtualAllocRefused(false);
+    void* page = pool.AcquirePage();
+    EXPECT_NE(page, nullptr);
+    pool.ReleasePage(page);
+}
+
+TEST_F(PagePoolTest, IgnoresPagesItDidNotHandOutAndRepeatedReleases)
+{
+    void* first = pool.AcquirePage();
+    void* second = pool.AcquirePage();
+    alignas(4096) static unsigned char foreign[4096];
+    pool.ReleasePage(foreign);
+    pool.ReleasePage(nullptr);
+    EXPECT_EQ(pool.FreePageCount(), PagePool::kPagesPerRegion - 2);
+
+    pool.ReleasePage(first);
+    pool.ReleasePage(first);
+    EXPECT_EQ(pool.FreePageCount(), PagePool::kPagesPerRegion - 1);
+    void* again = pool.AcquirePage();
+    void* next = pool.AcquirePage();
+    EXPECT_EQ(again, first);
+    EXPECT_NE(next, first);
+    EXPECT_NE(next, second);
+    pool.ReleasePage(again);
+    pool.ReleasePage(next);
+    pool.ReleasePage(second);
+    EXPECT_EQ(pool.RegionCount(), 0u);
+}
+
+TEST_F(PagePoolTest, DestroyingAPoolReleasesItsRegions)
+{
+    {
+        PagePool local;
+        EXPECT_NE(local.AcquirePage(), nullptr);
+        for (size_t index = 0; index < PagePool::kPagesPerRegion; ++index) {
+            EXPECT_NE(local.AcquirePage(), nullptr);
+        }
+    }
+    EXPECT_EQ(RegionsReserved(), 2u);
+    EXPECT_EQ(RegionsReleased(), 2u);
+}
+
+TEST(PagePoolInstanceTest, IsOneObjectForTheProcess)
+{
+    EXPECT_EQ(&PagePool::Instance(), &PagePool::Instance());
+}
+
+}  // namespace
+}  // namespace Vorn

@@ -1,0 +1,106 @@
+// tav-host's command line and its clear failures when the plugin cannot be loaded.
+#include "host/host_demo.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "host/plugin_library.h"
+
+namespace TavHost {
+namespace {
+
+std::string ReadAll(std::FILE* file)
+{
+    std::rewind(file);
+    std::string text;
+    char buffer[256];
+    size_t got;
+    while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0) text.append(buffer, got);
+    return text;
+}
+
+// Runs the demo with captured output.
+struct DemoRun {
+    int code = -1;
+    std::string out;
+    std::string err;
+};
+DemoRun RunCaptured(const DemoOptions& options)
+{
+    std::FILE* out = std::tmpfile();
+    std::FILE* err = std::tmpfile();
+    DemoRun run;
+    run.code = RunDemo(options, out, err);
+    run.out = ReadAll(out);
+    run.err = ReadAll(err);
+    std::fclose(out);
+    std::fclose(err);
+    return run;
+}
+
+TEST(HostDemoArgumentsTest, ReadsPluginAndCoreVersion)
+{
+    struct Case {
+        std::vector<const char*> arguments;
+        bool ok;
+        const char* plugin;
+        const char* version;
+        const char* error;
+    };
+    const Case cases[] = {
+        {{"tav-host"}, true, "/default.so", "18.0.0", ""},
+        {{"tav-host", "--plugin", "/x.so"}, true, "/x.so", "18.0.0", ""},
+        {{"tav-host", "--core-version", "18.2.7"}, true, "/default.so", "18.2.7", ""},
+        {{"tav-host", "--core-version", "18.2"}, false, "", "", "three numbers"},
+        {{"tav-host", "--plugin"}, false, "", "", "--plugin needs a value"},
+        {{"tav-host", "--verbose"}, false, "", "", "unknown argument '--verbose'"},
+    };
+    for (const Case& c : cases) {
+        DemoOptions options;
+        std::string error;
+        const bool ok = ParseDemoArguments(static_cast<int>(c.arguments.size()), c.arguments.data(), "/default.so",
+                                           &options, &error);
+        EXPECT_EQ(ok, c.ok) << c.arguments.back();
+        if (ok) {
+            EXPECT_EQ(options.pluginPath, c.plugin);
+            EXPECT_EQ(FormatCoreVersion(options.coreVersion), c.version);
+        } else {
+            EXPECT_NE(error.find(c.error), std::string::npos) << error;
+        }
+    }
+}
+
+TEST(HostDemoTest, MissingPluginFileIsAClearError)
+{
+    DemoOptions options;
+    options.pluginPath = "/nonexistent/tav-be-yev-leagues.so";
+    const DemoRun run = RunCaptured(options);
+    EXPECT_EQ(run.code, kExitFailed);
+    EXPECT_NE(run.err.find("cannot load the plugin /nonexistent/tav-be-yev-leagues.so"), std::string::npos) << run.err;
+    EXPECT_TRUE(run.out.empty());
+}
+
+TEST(HostDemoTest, LibraryWithoutTheLoadExportIsAClearError)
+{
+    // Any shared object that is not a plugin: the C math library is always there.
+    DemoOptions options;
+    options.pluginPath = "libm.so.6";
+    const DemoRun run = RunCaptured(options);
+    EXPECT_EQ(run.code, kExitFailed);
+    EXPECT_NE(run.err.find("does not export load_yev_leagues"), std::string::npos) << run.err;
+}
+
+TEST(PluginLibraryTest, FindsNoLoadFunctionInAForeignLibrary)
+{
+    std::string error;
+    const auto library = PluginLibrary::Open("libm.so.6", &error);
+    ASSERT_NE(library, nullptr) << error;
+    EXPECT_EQ(library->LoadFunction(&error), nullptr);
+    EXPECT_EQ(error, "the plugin libm.so.6 does not export load_yev_leagues");
+}
+
+}  // namespace
+}  // namespace TavHost
