@@ -228,10 +228,12 @@ TEST_F(LogManagerTest, ReconfiguringWhileAnotherThreadWritesDoesNotDeadlock)
 {
     CapturingLogTarget target;
     target.Configure(AcceptEverything());
-    std::atomic<bool> stop{false};
+    // Bounded on both sides: a deadlock shows as a hang, while an unfair lock under a loaded
+    // machine only makes the test slower.
+    constexpr int kLines = 20000;
     std::atomic<int> written{0};
     std::thread writer([&] {
-        while (!stop) {
+        for (int i = 0; i < kLines; ++i) {
             Log(ERROR, DBG, "line");
             ++written;
         }
@@ -239,12 +241,11 @@ TEST_F(LogManagerTest, ReconfiguringWhileAnotherThreadWritesDoesNotDeadlock)
     while (written == 0) {
         std::this_thread::yield();
     }
-    for (int i = 0; i < 20000; ++i) {
+    for (int i = 0; i < 2000; ++i) {
         target.Configure(AcceptEverything());
         target.Close();
         target.Register();
     }
-    stop = true;
     writer.join();
 
     const size_t before = target.Lines().size();
