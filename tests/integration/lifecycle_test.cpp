@@ -52,6 +52,17 @@ TEST_F(LifecycleDeathTest, IncompatibleCoreEndsTheProcessWithItsCode)
     }
 }
 
+TEST_F(LifecycleDeathTest, ReportBeforeStartGoesToStderrInTheConsoleLineFormat)
+{
+    // "#E(#T): #L| #M": executable name, thread id in eight hex digits, the level word.
+    EXPECT_EXIT(
+        {
+            std::string error;
+            session_->Load({19, 0, 0}, &error);
+        },
+        testing::ExitedWithCode(3), "integration_tests\\([0-9A-F]{8}\\):  ERROR\\| Assertion failed!");
+}
+
 TEST_F(LifecycleTest, StartAnswersTrueAndLogsThroughTheHostFromThenOn)
 {
     LoadAndStart({18, 2, 7});
