@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <new>
 
 #include "core/memory.h"
 
@@ -12,7 +13,15 @@ class RapidJsonAllocator {
 public:
     static constexpr bool kNeedFree = true;
 
-    void* Malloc(size_t size) { return size != 0 ? MemAlloc(size) : nullptr; }
+    // RapidJSON never checks for null, so running out of memory throws; the host boundary turns
+    // that into an error answer.
+    void* Malloc(size_t size)
+    {
+        if (size == 0) {
+            return nullptr;
+        }
+        return Checked(MemAlloc(size));
+    }
 
     void* Realloc(void* original, size_t /*originalSize*/, size_t newSize)
     {
@@ -20,13 +29,22 @@ public:
             MemFree(original);
             return nullptr;
         }
-        return MemRealloc(original, newSize);
+        return Checked(MemRealloc(original, newSize));
     }
 
     static void Free(void* pointer) { MemFree(pointer); }
 
     bool operator==(const RapidJsonAllocator&) const { return true; }
     bool operator!=(const RapidJsonAllocator&) const { return false; }
+
+private:
+    static void* Checked(void* block)
+    {
+        if (block == nullptr) {
+            throw std::bad_alloc();
+        }
+        return block;
+    }
 };
 
 }  // namespace Vorn

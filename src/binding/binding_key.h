@@ -1,0 +1,108 @@
+// Texts of a value tree: the hashed key used to look texts up and to order structure members,
+// and the interned entry that holds one distinct text of an arena with its reference count.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <string_view>
+
+#include "binding/hash_name.h"
+
+namespace Vorn {
+
+// Unsigned byte-wise order of two texts that hold no NUL: strcmp order, a prefix first.
+inline int CompareKeyTexts(std::string_view left, std::string_view right) noexcept
+{
+    const size_t common = left.size() < right.size() ? left.size() : right.size();
+    if (common != 0) {
+        // Most keys differ in their first byte; memcmp is left for the rest.
+        const auto first = static_cast<unsigned char>(left[0]);
+        const auto second = static_cast<unsigned char>(right[0]);
+        if (first != second) {
+            return first < second ? -1 : 1;
+        }
+        const int order = std::memcmp(left.data(), right.data(), common);  // compares unsigned bytes
+        if (order != 0) {
+            return order;
+        }
+    }
+    return left.size() < right.size() ? -1 : (left.size() > right.size() ? 1 : 0);
+}
+
+// One distinct text of an arena, owned by the arena's intern set. Each string value and each
+// member key that uses the text holds one reference. The texts hold no NUL byte.
+class InternedKey {
+public:
+    constexpr InternedKey() noexcept = default;
+    InternedKey(const InternedKey&) = delete;
+    InternedKey& operator=(const InternedKey&) = delete;
+
+    const std::string& GetText() const noexcept { return text_; }
+    std::string_view GetView() const noexcept { return std::string_view(text_.data(), text_.size()); }
+    uint32_t GetHash() const noexcept { return hash_; }
+    uint32_t GetCount() const noexcept { return count_; }
+
+private:
+    friend class PropertyArena;
+
+    std::string text_;
+    uint32_t hash_ = kHashNameBasis;
+    uint32_t count_ = 0;
+    InternedKey* next_ = nullptr;  // the next entry of the same bucket
+};
+
+// A text to look up or order by, with its FNV-1a hash: borrows the text, copies nothing. The text
+// ends at its first NUL, as every text of a value does.
+class BindingKey {
+public:
+    constexpr BindingKey() noexcept = default;
+
+    explicit BindingKey(const char* text) noexcept
+    {
+        size_t length = 0;
+        hash_ = HashNameBounded(text, static_cast<size_t>(-1), length);
+        text_ = std::string_view(text != nullptr ? text : "", length);
+    }
+
+    explicit BindingKey(std::string_view text) noexcept
+    {
+        size_t length = 0;
+        hash_ = HashNameBounded(text.data(), text.size(), length);
+        text_ = std::string_view(text.data(), length);
+    }
+
+    explicit BindingKey(const std::string& text) noexcept : BindingKey(std::string_view(text)) {}
+
+    explicit BindingKey(const InternedKey& entry) noexcept : text_(entry.GetView()), hash_(entry.GetHash()) {}
+
+    // A key whose text (without NUL) and HashName are already known.
+    static BindingKey PreHashed(std::string_view text, uint32_t hash) noexcept
+    {
+        BindingKey key;
+        key.text_ = text;
+        key.hash_ = hash;
+        return key;
+    }
+
+    std::string_view GetText() const noexcept { return text_; }
+    uint32_t GetHash() const noexcept { return hash_; }
+    bool IsEmpty() const noexcept { return text_.empty(); }
+
+    friend bool operator<(const BindingKey& left, const BindingKey& right) noexcept
+    {
+        return CompareKeyTexts(left.text_, right.text_) < 0;
+    }
+
+    friend bool operator==(const BindingKey& left, const BindingKey& right) noexcept
+    {
+        return left.hash_ == right.hash_ && left.text_ == right.text_;
+    }
+
+private:
+    std::string_view text_;
+    uint32_t hash_ = kHashNameBasis;
+};
+
+}  // namespace Vorn

@@ -1,0 +1,87 @@
+// The storage of one value tree, owned by its root: a small-object pool for every block, node
+// and interned entry of the tree, and the intern set that keeps each distinct text once.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <new>
+#include <string>
+#include <string_view>
+#include <utility>
+
+#include "binding/binding_key.h"
+#include "core/small_object_pool.h"
+
+namespace Vorn {
+
+class PropertyArena {
+public:
+    static constexpr uint32_t kInitialBuckets = 8;
+
+    PropertyArena() noexcept;
+    // Frees every interned entry still held and, with the pool, every block.
+    ~PropertyArena();
+    PropertyArena(const PropertyArena&) = delete;
+    PropertyArena& operator=(const PropertyArena&) = delete;
+
+    // A pool block of 1 to 72 bytes; throws std::bad_alloc when none can be had.
+    void* Allocate(size_t size)
+    {
+        void* block = pool_.Allocate(size);
+        if (block == nullptr) [[unlikely]] {
+            throw std::bad_alloc();
+        }
+        return block;
+    }
+    void Free(void* block, size_t size) noexcept { pool_.Free(block, size); }
+
+    template <typename T, typename... Args>
+    T* Create(Args&&... args)
+    {
+        static_assert(sizeof(T) <= SmallObjectPool::kMaxBlockSize, "arena blocks must fit the pool");
+        void* block = Allocate(sizeof(T));
+        try {
+            return ::new (block) T(std::forward<Args>(args)...);
+        } catch (...) {
+            Free(block, sizeof(T));
+            throw;
+        }
+    }
+    template <typename T>
+    void Destroy(T* object) noexcept
+    {
+        object->~T();
+        Free(object, sizeof(T));
+    }
+
+    // Interning: the entry of the key's text with one more reference, inserted when new. An
+    // empty text gives the shared empty entry, which is never counted. Throw std::bad_alloc.
+    InternedKey* Intern(const BindingKey& key);
+    // Takes the caller's text into a new entry when the text is not interned yet; `text` must
+    // hold no NUL and `hash` must be its HashName.
+    InternedKey* InternHashed(std::string&& text, uint32_t hash);
+    // Another reference to an entry of this arena.
+    static InternedKey* AddReference(InternedKey* entry) noexcept;
+    // Drops one reference; the last one removes the entry. The shared empty entry is left alone.
+    void Release(InternedKey* entry) noexcept;
+
+    // The entry of a text, or null; changes nothing.
+    InternedKey* Find(const BindingKey& key) const noexcept;
+
+    // For tests and diagnostics: entries held, buckets, and the count of one text (0 if absent).
+    size_t InternedCount() const noexcept { return entryCount_; }
+    size_t BucketCount() const noexcept { return bucketCount_; }
+    uint32_t ReferenceCount(std::string_view text) const noexcept;
+
+private:
+    InternedKey* Insert(std::string&& text, uint32_t hash);
+    void Grow();
+
+    SmallObjectPool pool_;
+    InternedKey** buckets_;
+    uint32_t bucketCount_ = kInitialBuckets;
+    uint32_t entryCount_ = 0;
+    InternedKey* initialBuckets_[kInitialBuckets] = {};
+};
+
+}  // namespace Vorn

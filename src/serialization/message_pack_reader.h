@@ -1,0 +1,83 @@
+// Reading one MessagePack value into a BindingResult, iteratively over a stack of open maps and
+// arrays, and recognising a buffer that starts with a MessagePack map or array.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string_view>
+
+#include "binding/binding_result.h"
+#include "serialization/message_pack_type_class.h"
+
+namespace Vorn {
+
+// Reads one value from the start of `data`. `result` is replaced: ok with the value, or failed
+// with the message in its member "error". `consumed` receives the bytes read, on failure too;
+// bytes after the value are left to the caller. Data that ends inside an open map or array is no
+// error: the containers hold the items read so far. Throws only std::bad_alloc.
+void ParseMessagePack(BindingResult& result, size_t& consumed, const void* data, size_t size);
+
+// True when the buffer starts with a map or an array (fixmap, fixarray, array16/32, map16/32).
+bool LooksLikeMessagePack(const void* data, size_t size) noexcept;
+
+// One reading pass over a byte range. Positions are byte offsets from the start of the data.
+class MessagePackReader {
+public:
+    MessagePackReader(const uint8_t* data, size_t size) noexcept;
+    MessagePackReader(const MessagePackReader&) = delete;
+    MessagePackReader& operator=(const MessagePackReader&) = delete;
+
+    // Reads one value into the result; the first error ends reading and fails the result.
+    void ReadValue();
+
+    BindingResult& GetResult() noexcept { return result_; }
+    size_t GetPosition() const noexcept { return position_; }
+
+    // Each read moves the position past what it read; with too few bytes left it fails the
+    // result with its message, leaves the position and returns false. Texts and raw bytes point
+    // into the data.
+    bool ReadUInt8(uint8_t& value);
+    bool ReadUInt16(uint16_t& value);
+    bool ReadUInt32(uint32_t& value);
+    bool ReadUInt64(uint64_t& value);
+    bool ReadString(size_t length, std::string_view& text);
+    bool ReadRaw(size_t length, const uint8_t*& bytes);
+    // The 8-, 16- or 32-bit length of a str8, str16 or str32, then the text.
+    bool ReadStringLength(MessagePackTypeClass typeClass, std::string_view& text);
+
+private:
+    // An open map or array. A map counts its keys and values as items: even indexes are keys.
+    struct Frame {
+        BindingProperty* value;
+        uint64_t count;
+        uint64_t index;
+        std::string_view key;  // the key of the member whose value comes next
+        bool isMap;
+    };
+
+    static constexpr size_t kInlineFrames = 16;
+
+    // Finds what the next item fills, popping finished containers: the element or member to
+    // set, or null with `keyDue` set when the top map wants a key. Null without a key: done.
+    BindingProperty* NextTarget(bool& keyDue);
+    bool ReadKey(uint8_t typeByte, std::string_view& key);
+    bool ReadItem(BindingProperty& target, uint8_t typeByte);
+    bool OpenContainer(BindingProperty& target, bool isMap, uint64_t count);
+    bool CanOpenContainer();
+    void PushFrame(const Frame& frame);
+    void Fail(std::string_view message);
+    bool FailTruncatedInteger(unsigned bits);
+
+    const uint8_t* data_;
+    size_t size_;
+    size_t position_ = 0;
+    BindingResult result_;
+    Frame* frames_;
+    size_t frameCount_ = 0;
+    size_t frameCapacity_ = kInlineFrames;
+    std::unique_ptr<Frame[]> heapFrames_;
+    Frame inlineFrames_[kInlineFrames];
+};
+
+}  // namespace Vorn
