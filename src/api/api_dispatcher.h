@@ -1,14 +1,17 @@
 // The plugin's endpoints and the tables that hand them to the host once, at initialisation.
 #pragma once
 
+#include "binding/binding_type_registry.h"
 #include "plugin/host_records.h"
 
 namespace Vorn {
 
-class ApiDispatcher {
+// The plugin's type registry, extended with its routes and the tables handed to the host.
+class ApiDispatcher : public BindingTypeRegistry {
 public:
-    ApiDispatcher() = default;
-    ~ApiDispatcher() = default;
+    // Starts with the built-in types registered.
+    ApiDispatcher() { Reset(); }
+    ~ApiDispatcher() override = default;
 
     ApiDispatcher(const ApiDispatcher&) = delete;
     ApiDispatcher& operator=(const ApiDispatcher&) = delete;

@@ -51,7 +51,15 @@
     X(BindingCallbackEvent, 0x2D8F4B93)                                                         \
     X(BindingGenericAsyncEvent, 0xF3B6150A)                                                     \
     X(BindingAsyncFailureEvent, 0x6C1A97E2)                                                     \
-    X(BindingAsyncCancelEvent, 0x95E3D04B)
+    X(BindingAsyncCancelEvent, 0x95E3D04B)                                                      \
+    /* The host's payload types, registered by every plugin. */                                \
+    X(PluginManagerState, 0x71C3A58E)                                                           \
+    X(PluginManagerResource, 0xB40E6D19)                                                        \
+    X(PluginResourceEventType, 0x2F97C4A3)                                                      \
+    X(PluginResourceEvent, 0xD85B1E70)                                                          \
+    X(PluginLcdsEvent, 0x639F0B2C)                                                              \
+    X(PluginLcdsResponse, 0x0AE47D95)                                                           \
+    X(PluginServiceProxyResponse, 0xC62A18F4)
 // clang-format on
 
 namespace Vorn::StaticTypeIds {

@@ -9,6 +9,7 @@
 #include "core/log.h"
 #include "core/log_interface.h"
 #include "platform/process.h"
+#include "plugin/host_types.h"
 #include "plugin/plugin_api_version.h"
 #include "plugin/plugin_log_target.h"
 
@@ -79,9 +80,10 @@ bool AppModule::Start(HostApi* host)
     return OnStart();
 }
 
-void AppModule::RegisterHostTypes(ApiDispatcher& /*registry*/)
+void AppModule::RegisterHostTypes(BindingTypeRegistry& registry)
 {
-    // The host's types and events arrive with the type registry.
+    registry_ = &registry;
+    RegisterHostTypesAndEvents(registry);
 }
 
 void AppModule::ClearSubscriptions()

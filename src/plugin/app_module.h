@@ -57,7 +57,8 @@ public:
     const HostRegistrationRecord& GetHostRegistrationRecord() const { return registrationRecord_; }
 
 private:
-    void RegisterHostTypes(ApiDispatcher& registry);
+    // From here on the registry is the plugin's: it holds the host's types and events.
+    void RegisterHostTypes(BindingTypeRegistry& registry);
     const HostFunctionTable* HostFunctions() const;
 
     ApiVersion coreVersion_{};

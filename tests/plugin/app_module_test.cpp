@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "api/api_dispatcher.h"
 #include "core/log.h"
 #include "core/log_interface.h"
 #include "plugin/plugin_log_target.h"
@@ -100,6 +101,20 @@ TEST(AppModuleTest, InitializeNamesThePlugin)
     EXPECT_EQ(module.GetPluginName().fullName, "tav-be-yev-leagues");
     EXPECT_THAT(module.GetTags(), testing::ElementsAre("Plugins", "Plugin yev-leagues"));
     EXPECT_EQ(module.GetNamePrefix(), "YevLeagues");
+}
+
+TEST(AppModuleTest, InitializeRegistersTheHostTypesInTheDispatcher)
+{
+    RecordingModule module;
+    PluginInitRecord record = RecordWithVersion(18, 0, 0);
+    module.Initialize(&record, "yev-leagues");
+
+    const ApiDispatcher& dispatcher = *module.GetApiDispatcher();
+    EXPECT_NE(dispatcher.FindTypeByName("PluginServiceProxyResponse"), nullptr);
+    EXPECT_NE(dispatcher.FindEvent("OnServiceProxyUuidEvent"), nullptr);
+    // The built-in types come with the dispatcher itself.
+    EXPECT_TRUE(dispatcher.IsBuilt());
+    EXPECT_NE(dispatcher.FindTypeByName("BindingHelpFormat"), nullptr);
 }
 
 TEST(AppModuleTest, CallbacksAreTheThreePluginEntries)
