@@ -262,86 +262,26 @@ bool MessagePackReader::ReadItem(BindingProperty& target, uint8_t typeByte)
         target.SetBlob(bytes, length);
         return true;
     }
-    case TypeClass::Float32: {
-        uint32_t bits = 0;
-        if (!ReadUInt32(bits)) {
-            return false;
-        }
-        target.SetDouble(static_cast<double>(std::bit_cast<float>(bits)));
-        return true;
-    }
-    case TypeClass::Float64: {
-        uint64_t bits = 0;
-        if (!ReadUInt64(bits)) {
-            return false;
-        }
-        target.SetDouble(std::bit_cast<double>(bits));
-        return true;
-    }
-    case TypeClass::UInt8: {
-        uint8_t value = 0;
-        if (!ReadUInt8(value)) {
-            return false;
-        }
-        target.SetUnsigned(value);
-        return true;
-    }
-    case TypeClass::UInt16: {
-        uint16_t value = 0;
-        if (!ReadUInt16(value)) {
-            return false;
-        }
-        target.SetUnsigned(value);
-        return true;
-    }
-    case TypeClass::UInt32: {
-        uint32_t value = 0;
-        if (!ReadUInt32(value)) {
-            return false;
-        }
-        target.SetUnsigned(value);
-        return true;
-    }
-    case TypeClass::UInt64: {
-        uint64_t value = 0;
-        if (!ReadUInt64(value)) {
-            return false;
-        }
-        target.SetUnsigned(value);
-        return true;
-    }
-    case TypeClass::Int8: {
-        uint8_t value = 0;
-        if (!ReadUInt8(value)) {
-            return false;
-        }
-        target.SetSigned(static_cast<int8_t>(value));
-        return true;
-    }
-    case TypeClass::Int16: {
-        uint16_t value = 0;
-        if (!ReadUInt16(value)) {
-            return false;
-        }
-        target.SetSigned(static_cast<int16_t>(value));
-        return true;
-    }
-    case TypeClass::Int32: {
-        uint32_t value = 0;
-        if (!ReadUInt32(value)) {
-            return false;
-        }
-        target.SetSigned(static_cast<int32_t>(value));
-        return true;
-    }
-    case TypeClass::Int64: {
-        uint64_t value = 0;
-        if (!ReadUInt64(value)) {
-            return false;
-        }
-        target.SetSigned(static_cast<int64_t>(value));
-        return true;
-    }
+    case TypeClass::Float32:
+        return ReadNumber<uint32_t>([&](uint32_t bits) { target.SetDouble(std::bit_cast<float>(bits)); });
+    case TypeClass::Float64:
+        return ReadNumber<uint64_t>([&](uint64_t bits) { target.SetDouble(std::bit_cast<double>(bits)); });
+    case TypeClass::UInt8:
+        return ReadNumber<uint8_t>([&](uint8_t value) { target.SetUnsigned(value); });
+    case TypeClass::UInt16:
+        return ReadNumber<uint16_t>([&](uint16_t value) { target.SetUnsigned(value); });
+    case TypeClass::UInt32:
+        return ReadNumber<uint32_t>([&](uint32_t value) { target.SetUnsigned(value); });
+    case TypeClass::UInt64:
+        return ReadNumber<uint64_t>([&](uint64_t value) { target.SetUnsigned(value); });
+    case TypeClass::Int8:
+        return ReadNumber<uint8_t>([&](uint8_t value) { target.SetSigned(static_cast<int8_t>(value)); });
+    case TypeClass::Int16:
+        return ReadNumber<uint16_t>([&](uint16_t value) { target.SetSigned(static_cast<int16_t>(value)); });
+    case TypeClass::Int32:
+        return ReadNumber<uint32_t>([&](uint32_t value) { target.SetSigned(static_cast<int32_t>(value)); });
+    case TypeClass::Int64:
+        return ReadNumber<uint64_t>([&](uint64_t value) { target.SetSigned(static_cast<int64_t>(value)); });
     case TypeClass::Str8:
     case TypeClass::Str16:
     case TypeClass::Str32: {

@@ -47,6 +47,23 @@ public:
     bool ReadStringLength(MessagePackTypeClass typeClass, std::string_view& text);
 
 private:
+    bool ReadBigEndian(uint8_t& value) { return ReadUInt8(value); }
+    bool ReadBigEndian(uint16_t& value) { return ReadUInt16(value); }
+    bool ReadBigEndian(uint32_t& value) { return ReadUInt32(value); }
+    bool ReadBigEndian(uint64_t& value) { return ReadUInt64(value); }
+
+    // Reads a big-endian number of the wire type's width and hands it to store.
+    template <typename Wire, typename Store>
+    bool ReadNumber(Store store)
+    {
+        Wire value = 0;
+        if (!ReadBigEndian(value)) {
+            return false;
+        }
+        store(value);
+        return true;
+    }
+
     // An open map or array. A map counts its keys and values as items: even indexes are keys.
     struct Frame {
         BindingProperty* value;

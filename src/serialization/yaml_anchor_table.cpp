@@ -84,7 +84,7 @@ void YamlAnchorTable::SequenceClosed(const YamlFrame& frame) noexcept
     for (int32_t child = steps_[static_cast<size_t>(frame.step)].firstChild; child != kNoYamlStep;
          child = steps_[static_cast<size_t>(child)].nextSibling) {
         Step& element = steps_[static_cast<size_t>(child)];
-        (void)element;
+        element.node = &frame.value->At(element.index);
     }
 }
 

@@ -8,7 +8,9 @@ YamlParser::YamlParser(std::string_view text) noexcept
     ready_ = yaml_parser_initialize(&parser_) != 0;
     if (ready_) {
         yaml_parser_set_encoding(&parser_, YAML_UTF8_ENCODING);
-        yaml_parser_set_input_string(&parser_, reinterpret_cast<const unsigned char*>(text.data()), text.size());
+        // libyaml asserts on a null input, which an empty view may carry.
+        const char* const bytes = text.data() != nullptr ? text.data() : "";
+        yaml_parser_set_input_string(&parser_, reinterpret_cast<const unsigned char*>(bytes), text.size());
     }
 }
 

@@ -211,8 +211,8 @@ void YamlReader::FillSlot(const yaml_event_t& event)
         case YAML_SCALAR_EVENT: {
             const auto& scalar = event.data.scalar;
             const char* const tag = scalar.tag != nullptr ? Text(scalar.tag) : nullptr;
-            const bool quoted = scalar.style == YAML_SINGLE_QUOTED_SCALAR_STYLE ||
-                                scalar.style == YAML_DOUBLE_QUOTED_SCALAR_STYLE;
+            const bool quoted =
+                scalar.style == YAML_SINGLE_QUOTED_SCALAR_STYLE || scalar.style == YAML_DOUBLE_QUOTED_SCALAR_STYLE;
             const char* const text = Text(scalar.value);
             ConvertYamlScalar(result_, *frames_[count_ - 1].value, tag, text, scalar.length, quoted);
             if (!result_.IsOk()) {
@@ -307,8 +307,7 @@ const YamlAnchorTable::Anchor* YamlReader::FindAliasTarget(const yaml_event_t& e
     return anchor;
 }
 
-bool YamlReader::RecordNode(const yaml_event_t& event, const yaml_char_t* anchor, bool keyable,
-                            std::string_view text)
+bool YamlReader::RecordNode(const yaml_event_t& event, const yaml_char_t* anchor, bool keyable, std::string_view text)
 {
     if (!anchors_.AddNode(Text(anchor), Open(), keyable, text)) {
         Fail(event, "Duplicate occurrence of anchor \"%1\". At line: %2 col: %3", Text(anchor));

@@ -22,7 +22,7 @@ namespace {
 constexpr std::array<std::string_view, 5> kNullWords{"", "~", "null", "Null", "NULL"};
 constexpr std::array<std::string_view, 11> kTrueWords{"true", "True", "TRUE", "y",  "Y", "yes",
                                                       "Yes",  "YES",  "on",   "On", "ON"};
-constexpr std::array<std::string_view, 11> kFalseWords{"false", "False", "FALSE", "n",  "N", "no",
+constexpr std::array<std::string_view, 11> kFalseWords{"false", "False", "FALSE", "n",   "N",  "no",
                                                        "No",    "NO",    "off",   "Off", "OFF"};
 
 constexpr const char* kFieldName = "yaml";
@@ -59,8 +59,8 @@ bool IsBlank(char c) noexcept
 // Whether strtod could read anything from a text starting with this character.
 bool MayStartNumber(char c) noexcept
 {
-    return (c >= '0' && c <= '9') || c == '+' || c == '-' || c == '.' || c == 'i' || c == 'I' || c == 'n' ||
-           c == 'N' || IsBlank(c);
+    return (c >= '0' && c <= '9') || c == '+' || c == '-' || c == '.' || c == 'i' || c == 'I' || c == 'n' || c == 'N' ||
+           IsBlank(c);
 }
 
 // An optional sign and at least one decimal digit, nothing else.
@@ -218,8 +218,8 @@ bool ParseYamlBool(BindingProperty& target, std::string_view text)
     return false;
 }
 
-void ConvertYamlScalar(BindingResult& result, BindingProperty& target, const char* tag, const char* text,
-                       size_t length, bool quoted)
+void ConvertYamlScalar(BindingResult& result, BindingProperty& target, const char* tag, const char* text, size_t length,
+                       bool quoted)
 {
     if (tag == nullptr) {
         if (quoted) {

@@ -24,7 +24,7 @@ bool ParseYamlBool(BindingProperty& target, std::string_view text);
 // Types one scalar into the target, or fails the result. `tag` is null for an untagged scalar;
 // `text` holds `length` bytes followed by a NUL (as the parser hands them out); `quoted` is true
 // for single- and double-quoted scalars.
-void ConvertYamlScalar(BindingResult& result, BindingProperty& target, const char* tag, const char* text,
-                       size_t length, bool quoted);
+void ConvertYamlScalar(BindingResult& result, BindingProperty& target, const char* tag, const char* text, size_t length,
+                       bool quoted);
 
 }  // namespace Vorn

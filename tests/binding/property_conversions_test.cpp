@@ -7,18 +7,17 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
-#include <filesystem>
 #include <limits>
 #include <string>
 #include <vector>
 
-#include <unistd.h>
 
 #include "binding/binding_converters.h"
 #include "binding/binding_result.h"
 #include "binding/binding_type_code.h"
 #include "binding/binding_type_registry.h"
 #include "binding/conversion_test_support.h"
+#include "support/comma_decimal_locale.h"
 
 namespace Vorn {
 namespace {
@@ -523,51 +522,11 @@ TEST_F(PropertyConversionsTest, DirectCallsTakeTheirOwnBoundsAndTypeName)
     EXPECT_EQ(floatStatus.GetError(), "Value 0.25 for 'level' of type unit is out of range");
 }
 
-// Number texts must read alike whatever locale the host has set: a comma-decimal locale must not
-// stop "1.5" at the point.
-class NumberTextLocaleTest : public testing::Test {
-protected:
-    void SetUp() override
-    {
-        for (const char* name : {"de_DE.UTF-8", "de_DE.utf8", "fr_FR.UTF-8"}) {
-            if (std::setlocale(LC_NUMERIC, name) != nullptr) {
-                ready_ = std::strtod("1,5", nullptr) == 1.5;
-                if (ready_) {
-                    return;
-                }
-            }
-        }
-        // None installed: build one into a scratch directory when the tools are there.
-        directory_ = std::filesystem::temp_directory_path() / ("conversion-locale-" + std::to_string(::getpid()));
-        std::filesystem::create_directories(directory_);
-        const std::string command =
-            "localedef -i de_DE -f UTF-8 '" + (directory_ / "de_DE.UTF-8").string() + "' >/dev/null 2>&1";
-        if (std::system(command.c_str()) != 0) {
-            return;
-        }
-        ::setenv("LOCPATH", directory_.c_str(), 1);
-        if (std::setlocale(LC_NUMERIC, "de_DE.UTF-8") != nullptr) {
-            ready_ = std::strtod("1,5", nullptr) == 1.5;
-        }
-    }
-
-    void TearDown() override
-    {
-        std::setlocale(LC_NUMERIC, "C");
-        ::unsetenv("LOCPATH");
-        if (!directory_.empty()) {
-            std::error_code ignored;
-            std::filesystem::remove_all(directory_, ignored);
-        }
-    }
-
-    bool ready_ = false;
-    std::filesystem::path directory_;
-};
+using NumberTextLocaleTest = CommaDecimalLocaleTest;
 
 TEST_F(NumberTextLocaleTest, ReadsThePointAsDecimalSeparatorUnderACommaLocale)
 {
-    if (!ready_) {
+    if (!IsReady()) {
         GTEST_SKIP() << "no comma-decimal locale available";
     }
     BindingResult status;

@@ -2,16 +2,20 @@
 
 #include <gtest/gtest.h>
 
-#include <clocale>
 #include <charconv>
+#include <clocale>
 #include <cstdint>
+#include <cstdlib>
 #include <random>
 #include <string>
+#include <string_view>
+#include <system_error>
 #include <utility>
 #include <vector>
 
 #include "binding/binding_property.h"
 #include "binding/binding_result.h"
+#include "support/comma_decimal_locale.h"
 
 namespace Vorn {
 namespace {
@@ -204,6 +208,7 @@ TEST(YamlReaderTest, TypesTaggedScalarsByTheirTag)
         {"!!int 017", "u15"},
         {"!!int 0x1F", "u31"},
         {"!!int '42'", "u42"},
+        {"!!int ''", "u0"},
         {"!!int -5", "s-5"},
         {"!!int -0x10", "s-16"},
         {"!!int 18446744073709551615", "u18446744073709551615"},
@@ -357,8 +362,7 @@ TEST(YamlReaderTest, AliasesFindNodesWhoseSequencesGrew)
         // its sequence has closed, and the sequence around it grew afterwards
         {"[[0, &x [1]], " + Numbers(2, 40) + ", *x]", "[[u0,[u1]]," + DumpNumbers(2, 40) + ",[u1]]"},
         // it grew while open, and the alias comes after it closed
-        {"a: [&x [1], " + Numbers(2, 40) + "]\nb: *x\n",
-         "{\"a\":[[u1]," + DumpNumbers(2, 40) + "],\"b\":[u1]}"},
+        {"a: [&x [1], " + Numbers(2, 40) + "]\nb: *x\n", "{\"a\":[[u1]," + DumpNumbers(2, 40) + "],\"b\":[u1]}"},
         // a member inside a growing sequence
         {"[{k: &x [1]}, " + Numbers(2, 40) + ", *x]", "[{\"k\":[u1]}," + DumpNumbers(2, 40) + ",[u1]]"},
         // an element kept with the member a repeated key replaced
@@ -463,8 +467,10 @@ TEST(YamlReaderTest, AliasAsKeyTakesTheAnchoredText)
         {"a: &x 5\n*x : 2\n", "{\"5\":u2,\"a\":u5}"},
         {"&k a: 1\nb: {*k : 2}\n", "{\"a\":u1,\"b\":{\"a\":u2}}"},
         {"a: &x [1]\n*x : 2\n", "error: Invalid mapping key. Only string scalar keys are allowed. At line: 2 col: 1"},
-        {"a: &x {b: 1}\n*x : 2\n", "error: Invalid mapping key. Only string scalar keys are allowed. At line: 2 col: 1"},
-        {"a: &x !!int 5\n*x : 2\n", "error: Invalid mapping key. Only string scalar keys are allowed. At line: 2 col: 1"},
+        {"a: &x {b: 1}\n*x : 2\n",
+         "error: Invalid mapping key. Only string scalar keys are allowed. At line: 2 col: 1"},
+        {"a: &x !!int 5\n*x : 2\n",
+         "error: Invalid mapping key. Only string scalar keys are allowed. At line: 2 col: 1"},
         {"*nope : 2\n", "error: Undefined alias encountered: \"nope\". At line: 1 col: 1"},
         {"a: &x {*x : 1}\n", "error: Cannot deserialize cyclic aliases. Alias \"x\". At line: 1 col: 8"},
     });
@@ -602,6 +608,14 @@ TEST(YamlReaderTest, StartsFromAnOkEmptyResult)
     EXPECT_EQ(Dump(result.GetValue()), "{\"fresh\":u2}");
 }
 
+TEST(YamlReaderTest, ReadsAnEmptyViewWithoutData)
+{
+    BindingResult result;
+    ParseYaml(result, std::string_view());
+    EXPECT_TRUE(result.IsOk());
+    EXPECT_TRUE(result.GetValue().IsEmpty());
+}
+
 TEST(YamlReaderTest, ReadsTheTextUpToItsGivenLength)
 {
     const std::string text = "a: 1\nb: 2";
@@ -610,20 +624,19 @@ TEST(YamlReaderTest, ReadsTheTextUpToItsGivenLength)
     EXPECT_EQ(Dump(result.GetValue()), "{\"a\":u1}");
 }
 
-TEST(YamlReaderTest, NumbersIgnoreTheProcessLocale)
+using YamlReaderLocaleTest = CommaDecimalLocaleTest;
+
+TEST_F(YamlReaderLocaleTest, NumbersIgnoreTheProcessLocale)
 {
-    const char* const previous = std::setlocale(LC_NUMERIC, nullptr);
-    const std::string saved = previous != nullptr ? previous : "C";
-    if (std::setlocale(LC_NUMERIC, "de_DE.UTF-8") == nullptr && std::setlocale(LC_NUMERIC, "fr_FR.UTF-8") == nullptr) {
-        GTEST_SKIP() << "no locale with a decimal comma is installed";
+    if (!IsReady()) {
+        GTEST_SKIP() << "no locale with a decimal comma is available";
     }
-    const std::string plain = Read("1.5");
-    const std::string tagged = Read("!!float 2.5");
-    const std::string comma = Read("1,5");
-    std::setlocale(LC_NUMERIC, saved.c_str());
-    EXPECT_EQ(plain, "f1.5");
-    EXPECT_EQ(tagged, "f2.5");
-    EXPECT_EQ(comma, "\"1,5\"");
+    ExpectCases({
+        {"1.5", "f1.5"},
+        {"!!float 2.5", "f2.5"},
+        {"1,5", "\"1,5\""},
+        {"!!float 1,5", "error: Value 1,5 for 'yaml' of type double is in an incorrect format"},
+    });
 }
 
 }  // namespace
