@@ -62,13 +62,15 @@ void PrintWhatTheHostSaw(std::FILE* out, const PluginHost& host)
 }
 
 // False with a message when the record cannot be read.
-bool PrintRegistration(std::FILE* out, const Vorn::HostRegistrationRecord& registration, std::string* error)
+bool PrintRegistration(std::FILE* out, const PluginSession& session, std::string* error)
 {
-    std::vector<EndpointInfo> endpoints;
     std::vector<std::string> events;
-    if (!ReadEndpoints(registration, &endpoints, error) || !ReadEventNames(registration, &events, error)) {
+    if (!session.RegistrationError().empty()) {
+        *error = session.RegistrationError();
         return false;
     }
+    if (!ReadEventNames(*session.Registration(), &events, error)) return false;
+    const std::vector<EndpointInfo>& endpoints = session.Endpoints();
     std::fprintf(out, "endpoints:\n");
     if (endpoints.empty()) std::fprintf(out, "  (none)\n");
     for (const EndpointInfo& endpoint : endpoints) {
@@ -81,14 +83,64 @@ bool PrintRegistration(std::FILE* out, const Vorn::HostRegistrationRecord& regis
     return true;
 }
 
+// "METHOD URL" into its two parts; false when either is missing.
+bool SplitRequestLine(const std::string& line, std::string* method, std::string* url)
+{
+    const size_t space = line.find(' ');
+    if (space == 0 || space == std::string::npos) return false;
+    const size_t start = line.find_first_not_of(' ', space);
+    if (start == std::string::npos) return false;
+    *method = line.substr(0, space);
+    *url = line.substr(start);
+    return true;
+}
+
+void PrintIndented(std::FILE* out, const std::string& text, const char* prefix)
+{
+    size_t start = 0;
+    while (start <= text.size()) {
+        size_t end = text.find('\n', start);
+        if (end == std::string::npos) end = text.size();
+        std::fputs(prefix, out);
+        std::fwrite(text.data() + start, 1, end - start, out);
+        std::fputc('\n', out);
+        start = end + 1;
+    }
+}
+
+void RunRequests(std::FILE* out, const DemoOptions& options, PluginHost& host, PluginSession& session)
+{
+    if (options.requests.empty()) return;
+    std::fprintf(out, "answers:\n");
+    for (const std::string& line : options.requests) {
+        std::string method;
+        std::string url;
+        SplitRequestLine(line, &method, &url);
+        EndpointCallOptions call;
+        call.raw = options.rawRequests;
+        call.methodText = method;
+        const HostResponse response = session.CallEndpoint(MethodCode(method), url, call);
+        host.RunUntilIdle();
+        std::fprintf(out, "  %s %s -> %" PRIu32, method.c_str(), url.c_str(), response.ShownStatus());
+        if (response.error) {
+            std::fputs(", error: ", out);
+            std::fputs(response.error->c_str(), out);
+        }
+        std::fputc('\n', out);
+        if (response.Succeeded()) PrintIndented(out, NativeToIndentedJson(response.value.Native()), "    ");
+    }
+}
+
 }  // namespace
 
 void PrintDemoUsage(std::FILE* out)
 {
     std::fputs(
         "usage: tav-host [--plugin PATH] [--core-version X.Y.Z] [--echo-log]\n"
-        "  Loads the plugin into the simulated host, starts it, prints what the host saw\n"
-        "  and shuts it down.\n",
+        "                [--request \"METHOD URL\"]... [--raw]\n"
+        "  Loads the plugin into the simulated host, starts it, calls its endpoints with the\n"
+        "  requests given, prints the answers and what the host saw, and shuts it down.\n"
+        "  A query on a URL becomes named arguments; --raw passes the URLs unchanged.\n",
         out);
 }
 
@@ -103,14 +155,24 @@ bool ParseDemoArguments(int argc, const char* const* argv, const std::string& de
             parsed.help = true;
         } else if (argument == "--echo-log") {
             parsed.echoLog = true;
-        } else if (argument == "--plugin" || argument == "--core-version") {
+        } else if (argument == "--raw") {
+            parsed.rawRequests = true;
+        } else if (argument == "--plugin" || argument == "--core-version" || argument == "--request") {
             if (i + 1 >= argc) {
                 *error = argument + " needs a value";
                 return false;
             }
             const std::string value = argv[++i];
+            std::string method;
+            std::string url;
             if (argument == "--plugin") {
                 parsed.pluginPath = value;
+            } else if (argument == "--request") {
+                if (!SplitRequestLine(value, &method, &url)) {
+                    *error = "--request takes \"METHOD URL\", not '" + value + "'";
+                    return false;
+                }
+                parsed.requests.push_back(value);
             } else if (!ParseCoreVersion(value, &parsed.coreVersion)) {
                 *error = "--core-version takes X.Y.Z with three numbers, not '" + value + "'";
                 return false;
@@ -163,7 +225,7 @@ int RunDemo(const DemoOptions& options, std::FILE* out, std::FILE* err)
         const RegistrationCounts counts = session.Counts();
         std::fprintf(out, "registration: %" PRIu32 " functions, %" PRIu32 " types, %" PRIu32 " events\n",
                      counts.functions, counts.types, counts.events);
-        if (!PrintRegistration(out, *session.Registration(), &error)) {
+        if (!PrintRegistration(out, session, &error)) {
             host.ReportError("the registration record is inconsistent: " + error);
         }
     }
@@ -173,6 +235,7 @@ int RunDemo(const DemoOptions& options, std::FILE* out, std::FILE* err)
     session.Start(&started);
     std::fprintf(out, "start: %s\n", started ? "true" : "false");
     host.RunUntilIdle();
+    if (started) RunRequests(out, options, host, session);
     PrintWhatTheHostSaw(out, host);
 
     Vorn::MemoryStatisticsRecord counters{};

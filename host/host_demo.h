@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "host/plugin_session.h"
 
@@ -14,6 +15,10 @@ struct DemoOptions {
     CoreVersion coreVersion;
     bool echoLog = false;
     bool help = false;
+    // "METHOD URL" each, called in order once the plugin has started.
+    std::vector<std::string> requests;
+    // Pass the request URLs unchanged, query included, instead of as path and named arguments.
+    bool rawRequests = false;
 };
 
 // Exit codes of tav-host.

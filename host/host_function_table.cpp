@@ -55,7 +55,7 @@ void SendEvent(const HostFunctionTable* table, const Vorn::HostEvent* event)
 }
 
 void Subscribe(const HostFunctionTable* table, const char* eventName, uint32_t pluginHandle,
-               Vorn::HostEventCallback callback, void* context, uint32_t flag)
+               Vorn::HostEventFunction callback, void* context, uint32_t flag)
 {
     Guarded("Subscribe", table, [&](PluginHost& host, uint32_t caller) {
         host.OnSubscribe(caller, eventName, pluginHandle, callback, context, flag);
@@ -68,7 +68,7 @@ void Unsubscribe(const HostFunctionTable* table, const char* eventName, uint32_t
             [&](PluginHost& host, uint32_t caller) { host.OnUnsubscribe(caller, eventName, pluginHandle); });
 }
 
-void ScheduleJob(const HostFunctionTable* table, const char* name, Vorn::HostJobCallback callback, void* context,
+void ScheduleJob(const HostFunctionTable* table, const char* name, Vorn::HostJobFunction callback, void* context,
                  double delaySeconds, uint32_t flag)
 {
     Guarded("ScheduleJob", table, [&](PluginHost& host, uint32_t caller) {

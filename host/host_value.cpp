@@ -191,8 +191,15 @@ void AppendJsonString(std::string& out, std::string_view text)
     out += '"';
 }
 
-void AppendJson(std::string& out, const NativeValue& value, int depth)
+// indent 0 writes compact JSON; otherwise every element and member goes on a line of its own,
+// indent spaces deeper than its container.
+void AppendJson(std::string& out, const NativeValue& value, int depth, int indent)
 {
+    const auto newline = [&](int level) {
+        if (indent == 0) return;
+        out += '\n';
+        out.append(static_cast<size_t>(level) * static_cast<size_t>(indent), ' ');
+    };
     if (depth > HostValue::kMaxDepth) {
         out += "null";
         return;
@@ -240,8 +247,10 @@ void AppendJson(std::string& out, const NativeValue& value, int depth)
             out += '[';
             for (uint32_t i = 0; i < count; ++i) {
                 if (i > 0) out += ',';
-                AppendJson(out, items[i], depth + 1);
+                newline(depth + 1);
+                AppendJson(out, items[i], depth + 1, indent);
             }
+            if (count > 0) newline(depth);
             out += ']';
             return;
         }
@@ -251,11 +260,13 @@ void AppendJson(std::string& out, const NativeValue& value, int depth)
             out += '{';
             for (uint32_t i = 0; i < count; ++i) {
                 if (i > 0) out += ',';
+                newline(depth + 1);
                 const char* name = fields[i].name.Get();
                 AppendJsonString(out, name != nullptr ? name : "");
-                out += ':';
-                AppendJson(out, fields[i].value, depth + 1);
+                out += indent == 0 ? ":" : ": ";
+                AppendJson(out, fields[i].value, depth + 1, indent);
             }
+            if (count > 0) newline(depth);
             out += '}';
             return;
         }
@@ -452,7 +463,14 @@ const NativeValue* NativeMember(const NativeValue& value, std::string_view name)
 std::string NativeToJson(const NativeValue& value)
 {
     std::string out;
-    AppendJson(out, value, 0);
+    AppendJson(out, value, 0, 0);
+    return out;
+}
+
+std::string NativeToIndentedJson(const NativeValue& value)
+{
+    std::string out;
+    AppendJson(out, value, 0, 4);
     return out;
 }
 

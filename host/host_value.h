@@ -64,6 +64,8 @@ std::optional<bool> NativeBool(const Vorn::NativeValue& value);
 const Vorn::NativeValue* NativeMember(const Vorn::NativeValue& value, std::string_view name);
 // Compact JSON: empty as null, blobs as arrays of byte values, structures in field order.
 std::string NativeToJson(const Vorn::NativeValue& value);
+// The same with every element and member on a line of its own, indented by four spaces a level.
+std::string NativeToIndentedJson(const Vorn::NativeValue& value);
 // The kind's name as the host prints it.
 const char* NativeKindName(uint32_t kind);
 

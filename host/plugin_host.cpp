@@ -8,6 +8,7 @@
 #include <exception>
 #include <iterator>
 
+#include "host/endpoint_caller.h"
 #include "host/host_function_table.h"
 
 namespace TavHost {
@@ -165,6 +166,8 @@ std::vector<std::string> PluginHost::DiscardPluginWork(uint32_t pluginHandle)
     for (auto it = jobs_.begin(); it != jobs_.end();) {
         it = it->second.pluginHandle == pluginHandle ? jobs_.erase(it) : std::next(it);
     }
+    // They point into the plugin's registration record, which is gone with it.
+    endpoints_.Remove(pluginHandle);
     return left;
 }
 
@@ -374,6 +377,8 @@ HostAnswer PluginHost::Answer(const HostCall& call)
 {
     const Route* route = FindRoute(call.method, call.path);
     if (route == nullptr) {
+        const EndpointLookup lookup = endpoints_.Find(call.method, call.methodText, call.path);
+        if (lookup.endpoint != nullptr) return ForwardToEndpoint(call, lookup);
         return HostAnswer::Error(
             std::string("No handler for ") + MethodName(call.method, call.methodText) + " " + call.url, 404);
     }
@@ -385,6 +390,89 @@ HostAnswer PluginHost::Answer(const HostCall& call)
         ReportError("handler for " + call.url + " failed: " + error.what());
         return HostAnswer::Error(std::string("Host handler failed: ") + error.what(), 500);
     }
+}
+
+HostAnswer PluginHost::ForwardToEndpoint(const HostCall& call, const EndpointLookup& lookup)
+{
+    if (forwardNesting_ >= options_.maxForwardNesting) {
+        ReportError("requests passed on to plugin endpoints nested " + std::to_string(forwardNesting_) + " deep, at " +
+                    call.url);
+        return HostAnswer::Error("Requests nested too deep at " + call.url, 508);
+    }
+    if (State(lookup.pluginHandle) != PluginState::Started) {
+        return HostAnswer::Error("Plugin " + Quoted(PluginName(lookup.pluginHandle)) + " is not started", 503);
+    }
+    const Vorn::HostRequest& original = *call.request;
+    EndpointCallOptions options;
+    options.raw = true;
+    options.methodText = call.methodText;
+    for (size_t i = 0; i < call.ArgumentCount(); ++i) {
+        EndpointArgument argument;
+        const char* name = original.arguments.Get()[i].name.Get();
+        if (name != nullptr) argument.name = name;
+        std::string problem;
+        if (!HostValue::CopyOf(*call.Argument(i), &argument.value, &problem)) {
+            return HostAnswer::Error("Argument " + std::to_string(i) + " cannot be read: " + problem, 400);
+        }
+        options.arguments.push_back(std::move(argument));
+    }
+    const Vorn::HostHeader* headers = original.headers.Get();
+    for (uint32_t i = 0; headers != nullptr && i < original.headerCount.Get(); ++i) {
+        const char* name = headers[i].name.Get();
+        const char* value = headers[i].value.Get();
+        options.headers.emplace_back(name != nullptr ? name : "", value != nullptr ? value : "");
+    }
+    if (const char* type = original.contentType.Get()) options.contentType = type;
+    if (const void* body = original.body.Get()) {
+        options.body = std::string(static_cast<const char*>(body), original.bodySize.Get());
+    }
+
+    // A copy: the call may run nested work that changes the table.
+    const EndpointInfo endpoint = *lookup.endpoint;
+    EndpointRequest request(call.method, call.url, options);
+    NestingGuard nesting(forwardNesting_);
+    HostResponse response = CallPluginEndpoint(*this, lookup.pluginHandle, endpoint, request);
+    HostAnswer answer;
+    answer.value = std::move(response.value);
+    answer.error = std::move(response.error);
+    answer.status = response.status;
+    return answer;
+}
+
+// --- Endpoints
+
+void PluginHost::SetEndpoints(uint32_t pluginHandle, std::vector<EndpointInfo> endpoints)
+{
+    endpoints_.Set(pluginHandle, std::move(endpoints));
+}
+
+HostResponse PluginHost::CallEndpoint(uint32_t method, std::string_view url, const EndpointCallOptions& options)
+{
+    return CallEndpointIn(std::nullopt, method, url, options);
+}
+
+HostResponse PluginHost::CallEndpointOf(uint32_t pluginHandle, uint32_t method, std::string_view url,
+                                        const EndpointCallOptions& options)
+{
+    return CallEndpointIn(pluginHandle, method, url, options);
+}
+
+HostResponse PluginHost::CallEndpointIn(std::optional<uint32_t> onlyPlugin, uint32_t method, std::string_view url,
+                                        const EndpointCallOptions& options)
+{
+    EndpointRequest request(method, url, options);
+    const EndpointLookup lookup = endpoints_.Find(method, request.MethodText(), request.MatchPath(), onlyPlugin);
+    const std::string shown = MethodName(method, request.MethodText()) + std::string(" ") + request.MatchPath();
+    if (lookup.endpoint == nullptr) {
+        return lookup.pathKnown ? HostResponse::FromHost(405, "No endpoint takes " + shown)
+                                : HostResponse::FromHost(404, "No endpoint for " + shown);
+    }
+    if (State(lookup.pluginHandle) != PluginState::Started) {
+        return HostResponse::FromHost(
+            503, "Plugin " + Quoted(PluginName(lookup.pluginHandle)) + " is not started; no request for " + shown);
+    }
+    const EndpointInfo endpoint = *lookup.endpoint;
+    return CallPluginEndpoint(*this, lookup.pluginHandle, endpoint, request);
 }
 
 void PluginHost::FillReply(Vorn::HostReply* reply, HostAnswer answer)
@@ -481,7 +569,7 @@ void PluginHost::OnSendEvent(uint32_t caller, const Vorn::HostEvent* event)
 }
 
 void PluginHost::OnSubscribe(uint32_t caller, const char* eventName, uint32_t pluginHandle,
-                             Vorn::HostEventCallback callback, void* context, uint32_t flag)
+                             Vorn::HostEventFunction callback, void* context, uint32_t flag)
 {
     if (!CheckCaller(caller, "Subscribe")) return;
     if (eventName == nullptr || callback == nullptr) {
@@ -516,7 +604,7 @@ void PluginHost::OnUnsubscribe(uint32_t caller, const char* eventName, uint32_t 
     unsubscribes_.push_back(std::move(record));
 }
 
-void PluginHost::OnScheduleJob(uint32_t caller, const char* name, Vorn::HostJobCallback callback, void* context,
+void PluginHost::OnScheduleJob(uint32_t caller, const char* name, Vorn::HostJobFunction callback, void* context,
                                double delaySeconds, uint32_t flag)
 {
     if (!CheckCaller(caller, "ScheduleJob")) return;

@@ -13,6 +13,9 @@
 #include <utility>
 #include <vector>
 
+#include "host/endpoint_request.h"
+#include "host/endpoint_table.h"
+#include "host/host_response.h"
 #include "host/host_value.h"
 #include "plugin/host_records.h"
 
@@ -31,6 +34,8 @@ struct HostOptions {
     size_t maxRoundsUntilIdle = 10000;
     // Rounds nested inside plugin calls inside rounds.
     size_t maxRoundNesting = 64;
+    // Plugin requests that the host passes on to plugin endpoints, nested inside each other.
+    size_t maxForwardNesting = 16;
 };
 
 // One request a plugin made, as a handler sees it; valid only during the handler call.
@@ -167,6 +172,18 @@ public:
     // Replies filled by the host whose release function has not run yet.
     size_t OutstandingReplies() const { return outstandingReplies_.size(); }
 
+    // --- Endpoints of loaded plugins
+    // What the plugin's registration record lists; dropped at its Shutdown. A plugin's own
+    // Request for a path that no simulated plugin serves goes to these endpoints.
+    void SetEndpoints(uint32_t pluginHandle, std::vector<EndpointInfo> endpoints);
+    const std::vector<EndpointInfo>& Endpoints(uint32_t pluginHandle) const { return endpoints_.Of(pluginHandle); }
+    // Calls the endpoint of a started plugin that fits the method and the URL's path. Without
+    // one the host answers itself: 404, or 405 when the path fits an endpoint of another method.
+    HostResponse CallEndpoint(uint32_t method, std::string_view url, const EndpointCallOptions& options = {});
+    // The same among one plugin's endpoints only.
+    HostResponse CallEndpointOf(uint32_t pluginHandle, uint32_t method, std::string_view url,
+                                const EndpointCallOptions& options = {});
+
     // --- What the host saw
     const std::vector<SubscribeRecord>& Subscribes() const { return subscribes_; }
     const std::vector<UnsubscribeRecord>& Unsubscribes() const { return unsubscribes_; }
@@ -191,10 +208,10 @@ public:
     void OnRequest(uint32_t caller, Vorn::HostReply* reply, const Vorn::HostRequest* request);
     void OnFunction1(uint32_t caller, uint32_t first, uint32_t second);
     void OnSendEvent(uint32_t caller, const Vorn::HostEvent* event);
-    void OnSubscribe(uint32_t caller, const char* eventName, uint32_t pluginHandle, Vorn::HostEventCallback callback,
+    void OnSubscribe(uint32_t caller, const char* eventName, uint32_t pluginHandle, Vorn::HostEventFunction callback,
                      void* context, uint32_t flag);
     void OnUnsubscribe(uint32_t caller, const char* eventName, uint32_t pluginHandle);
-    void OnScheduleJob(uint32_t caller, const char* name, Vorn::HostJobCallback callback, void* context,
+    void OnScheduleJob(uint32_t caller, const char* name, Vorn::HostJobFunction callback, void* context,
                        double delaySeconds, uint32_t flag);
     void OnYield(uint32_t caller);
     void OnBeginWait(uint32_t caller, const char* label, uint32_t zero);
@@ -208,7 +225,7 @@ public:
 
 private:
     struct Subscription {
-        Vorn::HostEventCallback callback = nullptr;
+        Vorn::HostEventFunction callback = nullptr;
         void* context = nullptr;
         uint32_t flag = 0;
         uint32_t owner = 0;  // the plugin whose table was called
@@ -223,7 +240,7 @@ private:
     };
     struct Job {
         std::string name;
-        Vorn::HostJobCallback callback = nullptr;
+        Vorn::HostJobFunction callback = nullptr;
         void* context = nullptr;
         uint32_t pluginHandle = 0;
     };
@@ -244,6 +261,10 @@ private:
     bool CheckCaller(uint32_t caller, const char* function);
     const Route* FindRoute(uint32_t method, const std::string& path) const;
     HostAnswer Answer(const HostCall& call);
+    HostResponse CallEndpointIn(std::optional<uint32_t> onlyPlugin, uint32_t method, std::string_view url,
+                                const EndpointCallOptions& options);
+    // A plugin's request passed on, unchanged, to the endpoint that fits it.
+    HostAnswer ForwardToEndpoint(const HostCall& call, const EndpointLookup& lookup);
     void FillReply(Vorn::HostReply* reply, HostAnswer answer);
     bool HasDueJob() const;
 
@@ -251,6 +272,7 @@ private:
     std::vector<std::unique_ptr<PluginSlot>> slots_;
     int pluginCallDepth_ = 0;
     size_t roundNesting_ = 0;
+    size_t forwardNesting_ = 0;
     size_t idleYields_ = 0;
     size_t yieldCount_ = 0;
     double now_ = 0;
@@ -260,6 +282,7 @@ private:
     std::deque<QueuedWork> queue_;
     std::map<JobKey, Job> jobs_;
     std::vector<Route> routes_;
+    EndpointTable endpoints_;
     std::map<Vorn::HostReply*, OutstandingReply> outstandingReplies_;
 
     std::vector<SubscribeRecord> subscribes_;

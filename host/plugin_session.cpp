@@ -1,6 +1,7 @@
 #include "host/plugin_session.h"
 
 #include <cstring>
+#include <utility>
 
 namespace TavHost {
 
@@ -76,9 +77,25 @@ bool PluginSession::Load(const CoreVersion& core, std::string* error)
         *error = "the plugin wrote no short name";
     } else {
         stage_ = Stage::Loaded;
+        ReadRegisteredEndpoints();
         return true;
     }
     return false;
+}
+
+void PluginSession::ReadRegisteredEndpoints()
+{
+    registrationError_.clear();
+    std::vector<EndpointInfo> endpoints;
+    if (record_.registration != nullptr && !ReadEndpoints(*record_.registration, &endpoints, &registrationError_)) {
+        endpoints.clear();
+    }
+    host_.SetEndpoints(handle_, std::move(endpoints));
+}
+
+HostResponse PluginSession::CallEndpoint(uint32_t method, std::string_view url, const EndpointCallOptions& options)
+{
+    return host_.CallEndpointOf(handle_, method, url, options);
 }
 
 std::string PluginSession::ShortName() const

@@ -6,7 +6,10 @@
 #include <string>
 #include <vector>
 
+#include "host/endpoint_request.h"
+#include "host/host_response.h"
 #include "host/plugin_host.h"
+#include "host/registration_reader.h"
 #include "plugin/host_records.h"
 
 namespace TavHost {
@@ -33,7 +36,9 @@ public:
 
     PluginSession(PluginHost& host, Vorn::PluginLoadFunction load, std::string name);
 
-    // Calls the load function once with the core version and checks what came back.
+    // Calls the load function once with the core version and checks what came back. The
+    // endpoints of the registration record are read then; a record that cannot be read leaves
+    // the plugin without endpoints and its message in RegistrationError().
     bool Load(const CoreVersion& core, std::string* error);
     // Start with the plugin's HostApi; false when the call was refused. *answer is the plugin's bool.
     bool Start(bool* answer);
@@ -50,16 +55,23 @@ public:
     std::string ShortName() const;
     const Vorn::HostRegistrationRecord* Registration() const { return record_.registration; }
     RegistrationCounts Counts() const;
+    const std::vector<EndpointInfo>& Endpoints() const { return host_.Endpoints(handle_); }
+    const std::string& RegistrationError() const { return registrationError_; }
+    // Calls this plugin's endpoint that fits the method and the URL (see PluginHost::CallEndpoint).
+    HostResponse CallEndpoint(uint32_t method, std::string_view url, const EndpointCallOptions& options = {});
     // Subscriptions the plugin had not withdrawn when its Shutdown returned.
     const std::vector<std::string>& LeftoverSubscriptions() const { return leftover_; }
 
 private:
+    void ReadRegisteredEndpoints();
+
     PluginHost& host_;
     Vorn::PluginLoadFunction load_;
     uint32_t handle_;
     Stage stage_ = Stage::Created;
     Vorn::PluginInitRecord record_{};
     std::vector<std::string> leftover_;
+    std::string registrationError_;
 };
 
 }  // namespace TavHost

@@ -46,6 +46,15 @@ std::string MethodText(uint32_t method, const std::string& methodText)
     return method < 8 ? kNames[method] : "";
 }
 
+uint32_t MethodCode(std::string_view name)
+{
+    static const char* const kNames[] = {"DELETE", "GET", "HEAD", "OPTIONS", "PATCH", "POST", "PUT"};
+    for (uint32_t code = 1; code <= 7; ++code) {
+        if (name == kNames[code - 1]) return code;
+    }
+    return 8;
+}
+
 bool ReadEndpoints(const Vorn::HostRegistrationRecord& record, std::vector<EndpointInfo>* out, std::string* error)
 {
     std::vector<EndpointInfo> endpoints;

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "plugin/host_records.h"
@@ -27,5 +28,7 @@ bool ReadEventNames(const Vorn::HostRegistrationRecord& record, std::vector<std:
 
 // "GET", "POST", ... for the method codes 1 to 7, the method text for 8, "" otherwise.
 std::string MethodText(uint32_t method, const std::string& methodText);
+// The code of a method name: 1 to 7 for "DELETE" ... "PUT", 8 for any other name.
+uint32_t MethodCode(std::string_view name);
 
 }  // namespace TavHost

@@ -59,7 +59,9 @@
     X(PluginResourceEvent, 0xD85B1E70)                                                          \
     X(PluginLcdsEvent, 0x639F0B2C)                                                              \
     X(PluginLcdsResponse, 0x0AE47D95)                                                           \
-    X(PluginServiceProxyResponse, 0xC62A18F4)
+    X(PluginServiceProxyResponse, 0xC62A18F4)                                                   \
+    /* The results of waits and server calls. */                                               \
+    X(MaybeFailureBindingProperty, 0x5AC8E17D)
 // clang-format on
 
 namespace Vorn::StaticTypeIds {

@@ -10,6 +10,7 @@
 #include "core/log_interface.h"
 #include "platform/process.h"
 #include "plugin/host_types.h"
+#include "plugin/steady_clock.h"
 #include "plugin/plugin_api_version.h"
 #include "plugin/plugin_log_target.h"
 
@@ -80,6 +81,33 @@ bool AppModule::Start(HostApi* host)
     return OnStart();
 }
 
+void AppModule::ScheduleJob(const std::string& name, std::function<void()> job, int64_t due)
+{
+    const int64_t remaining = due - SteadyClockNow();
+    const double delay = remaining > 0 ? static_cast<double>(remaining) * 1e-9 : 0.0;
+    ScheduledJob* entry = nullptr;
+    {
+        std::lock_guard lock(jobsMutex_);
+        const uint64_t id = nextJobId_++;
+        entry = &scheduledJobs_.try_emplace(id, ScheduledJob{this, id, std::move(job)}).first->second;
+    }
+    // The host may run the job from inside this call, so no lock is held across it.
+    HostScheduleJob(name.c_str(), &HostJobCallback, entry, delay, 0);
+}
+
+void AppModule::YieldOnce()
+{
+    HostBeginWait("Wait: yield", 0);
+    HostYield();
+    HostEndWait();
+}
+
+void FailBrokenWait()
+{
+    ReportAssertion("ALE-6D828C10", "", "", 0, "");
+    Platform::TerminateProcess(kFatalExitCode);
+}
+
 void AppModule::RegisterHostTypes(BindingTypeRegistry& registry)
 {
     registry_ = &registry;
@@ -111,7 +139,7 @@ void AppModule::HostSendEvent(const HostEvent* event)
     HostFunctions()->SendEvent(HostFunctions(), event);
 }
 
-void AppModule::HostSubscribe(const char* eventName, uint32_t pluginHandle, HostEventCallback callback, void* context,
+void AppModule::HostSubscribe(const char* eventName, uint32_t pluginHandle, HostEventFunction callback, void* context,
                               uint32_t flag)
 {
     HostFunctions()->Subscribe(HostFunctions(), eventName, pluginHandle, callback, context, flag);
@@ -122,7 +150,7 @@ void AppModule::HostUnsubscribe(const char* eventName, uint32_t pluginHandle)
     HostFunctions()->Unsubscribe(HostFunctions(), eventName, pluginHandle);
 }
 
-void AppModule::HostScheduleJob(const char* jobName, HostJobCallback callback, void* context, double delaySeconds,
+void AppModule::HostScheduleJob(const char* jobName, HostJobFunction callback, void* context, double delaySeconds,
                                 uint32_t flag)
 {
     HostFunctions()->ScheduleJob(HostFunctions(), jobName, callback, context, delaySeconds, flag);

@@ -2,11 +2,17 @@
 // shutdown) and the host calls over the host's function table.
 #pragma once
 
+#include <functional>
+#include <future>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "binding/failure.h"
+#include "binding/maybe_type.h"
+#include "binding/static_type_info.h"
 #include "core/api_version.h"
+#include "core/format.h"
 #include "plugin/event_dispatcher.h"
 #include "plugin/host_records.h"
 #include "plugin/plugin_name.h"
@@ -29,14 +35,25 @@ public:
     void HostRequest(HostReply* reply, const Vorn::HostRequest* request) override;
     void HostFunction1(uint32_t first, uint32_t second) override;
     void HostSendEvent(const HostEvent* event) override;
-    void HostSubscribe(const char* eventName, uint32_t pluginHandle, HostEventCallback callback, void* context,
+    void HostSubscribe(const char* eventName, uint32_t pluginHandle, HostEventFunction callback, void* context,
                        uint32_t flag) override;
     void HostUnsubscribe(const char* eventName, uint32_t pluginHandle) override;
-    void HostScheduleJob(const char* jobName, HostJobCallback callback, void* context, double delaySeconds,
+    void HostScheduleJob(const char* jobName, HostJobFunction callback, void* context, double delaySeconds,
                          uint32_t flag) override;
     void HostYield() override;
     void HostBeginWait(const std::string& label, uint32_t zero) override;
     void HostEndWait() override;
+
+    // Hands the job to the host to run once, not before `due` (a point of the steady clock in
+    // nanoseconds); a due time not in the future runs as soon as the host can.
+    void ScheduleJob(const std::string& name, std::function<void()> job, int64_t due);
+
+    // Yields to the host until the future is ready, inside one host wait, and returns its value.
+    template <typename T>
+    MaybeType<Failure, T> Await(std::future<MaybeType<Failure, T>> future);
+
+    // One host round inside a wait of its own.
+    void YieldOnce();
 
     // The registration hook: registers the plugin's types and routes.
     virtual void RegisterApi() {}
@@ -71,6 +88,30 @@ private:
     PluginCallbacks callbacks_{};
     HostRegistrationRecord registrationRecord_{};
 };
+
+// Ends the process with the report of a wait whose promise broke; never returns.
+[[noreturn]] void FailBrokenWait();
+
+template <typename T>
+MaybeType<Failure, T> AppModule::Await(std::future<MaybeType<Failure, T>> future)
+{
+    try {
+        bool begun = false;
+        while (future.wait_for(std::chrono::seconds(0)) != std::future_status::ready) {
+            if (!begun) {
+                HostBeginWait(Format("Wait: future<%1>", StaticTypeIdNamed<MaybeType<Failure, T>>().GetName()), 0);
+                begun = true;
+            }
+            HostYield();
+        }
+        if (begun) {
+            HostEndWait();
+        }
+        return future.get();
+    } catch (const std::future_error&) {
+        FailBrokenWait();
+    }
+}
 
 // The three entries of the plugin's callback record.
 bool PluginStartCallback(void* plugin, HostApi* host);

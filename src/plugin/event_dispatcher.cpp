@@ -8,6 +8,27 @@ EventDispatcher::~EventDispatcher() = default;
 
 void EventDispatcher::ClearSubscriptions() {}
 
+void EventDispatcher::RemoveScheduledJob(uint64_t id)
+{
+    // The callable is destroyed outside the lock: it may own things whose destruction schedules.
+    ScheduledJob finished;
+    {
+        std::lock_guard lock(jobsMutex_);
+        const auto entry = scheduledJobs_.find(id);
+        if (entry == scheduledJobs_.end()) {
+            return;
+        }
+        finished = std::move(entry->second);
+        scheduledJobs_.erase(entry);
+    }
+}
+
+size_t EventDispatcher::GetScheduledJobCount() const
+{
+    std::lock_guard lock(jobsMutex_);
+    return scheduledJobs_.size();
+}
+
 void EventDispatcher::Setup(uint32_t pluginHandle, const std::string& shortName, const std::string& userAgent)
 {
     pluginHandle_ = pluginHandle;

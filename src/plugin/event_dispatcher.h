@@ -3,10 +3,13 @@
 #pragma once
 
 #include <cstdint>
+#include <mutex>
 #include <string>
+#include <unordered_map>
 
 #include "plugin/host_records.h"
 #include "plugin/resource_observer_base.h"
+#include "plugin/scheduled_job.h"
 
 namespace Vorn {
 
@@ -21,10 +24,10 @@ public:
     virtual void HostRequest(HostReply* reply, const Vorn::HostRequest* request) = 0;
     virtual void HostFunction1(uint32_t first, uint32_t second) = 0;
     virtual void HostSendEvent(const HostEvent* event) = 0;
-    virtual void HostSubscribe(const char* eventName, uint32_t pluginHandle, HostEventCallback callback,
+    virtual void HostSubscribe(const char* eventName, uint32_t pluginHandle, HostEventFunction callback,
                                void* context, uint32_t flag) = 0;
     virtual void HostUnsubscribe(const char* eventName, uint32_t pluginHandle) = 0;
-    virtual void HostScheduleJob(const char* jobName, HostJobCallback callback, void* context, double delaySeconds,
+    virtual void HostScheduleJob(const char* jobName, HostJobFunction callback, void* context, double delaySeconds,
                                  uint32_t flag) = 0;
     virtual void HostYield() = 0;
     virtual void HostBeginWait(const std::string& label, uint32_t zero) = 0;
@@ -39,6 +42,10 @@ public:
     bool IsFinalizing() const { return finalizing_; }
     void SetFinalizing() { finalizing_ = true; }
 
+    // Drops a job that has run; its callable is destroyed with it.
+    void RemoveScheduledJob(uint64_t id);
+    size_t GetScheduledJobCount() const;
+
 protected:
     EventDispatcher() = default;
 
@@ -46,6 +53,10 @@ protected:
     uint32_t pluginHandle_ = 0;
     std::string shortName_;
     std::string userAgent_;
+    // Entries keep their address until they have run: the host holds it as the job's context.
+    std::unordered_map<uint64_t, ScheduledJob> scheduledJobs_;
+    uint64_t nextJobId_ = 1;
+    mutable std::mutex jobsMutex_;
     bool finalizing_ = false;
 };
 

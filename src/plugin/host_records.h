@@ -290,8 +290,8 @@ struct HostEvent {
     void* context;
 };
 
-using HostEventCallback = void (*)(const HostEvent* event);
-using HostJobCallback = void (*)(void* context);
+using HostEventFunction = void (*)(const HostEvent* event);
+using HostJobFunction = void (*)(void* context);
 
 // Every host function gets the table itself first; no result is ever read.
 struct HostFunctionTable {
@@ -299,9 +299,9 @@ struct HostFunctionTable {
     void (*Function1)(const HostFunctionTable* table, uint32_t first, uint32_t second);
     void (*SendEvent)(const HostFunctionTable* table, const HostEvent* event);
     void (*Subscribe)(const HostFunctionTable* table, const char* eventName, uint32_t pluginHandle,
-                      HostEventCallback callback, void* context, uint32_t flag);
+                      HostEventFunction callback, void* context, uint32_t flag);
     void (*Unsubscribe)(const HostFunctionTable* table, const char* eventName, uint32_t pluginHandle);
-    void (*ScheduleJob)(const HostFunctionTable* table, const char* name, HostJobCallback callback, void* context,
+    void (*ScheduleJob)(const HostFunctionTable* table, const char* name, HostJobFunction callback, void* context,
                         double delaySeconds, uint32_t flag);
     void (*Yield)(const HostFunctionTable* table);
     void (*BeginWait)(const HostFunctionTable* table, const char* label, uint32_t zero);

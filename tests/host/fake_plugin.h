@@ -24,7 +24,7 @@ public:
     Vorn::HostApi* Api() const { return api_; }
     const Vorn::HostFunctionTable* Table() const { return api_->functions; }
 
-    void Subscribe(const char* name, Vorn::HostEventCallback callback, void* context, uint32_t flag = 0) const
+    void Subscribe(const char* name, Vorn::HostEventFunction callback, void* context, uint32_t flag = 0) const
     {
         Table()->Subscribe(Table(), name, handle_, callback, context, flag);
     }
@@ -37,7 +37,7 @@ public:
         event.flags = flags;
         Table()->SendEvent(Table(), &event);
     }
-    void ScheduleJob(const char* name, Vorn::HostJobCallback callback, void* context, double delay,
+    void ScheduleJob(const char* name, Vorn::HostJobFunction callback, void* context, double delay,
                      uint32_t flag = 0) const
     {
         Table()->ScheduleJob(Table(), name, callback, context, delay, flag);

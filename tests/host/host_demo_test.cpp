@@ -73,6 +73,27 @@ TEST(HostDemoArgumentsTest, ReadsPluginAndCoreVersion)
     }
 }
 
+TEST(HostDemoArgumentsTest, ReadsRequestsInOrderAndTheRawSwitch)
+{
+    const std::vector<const char*> arguments = {
+        "tav-host", "--request", "GET /yev-leagues/v2/tiers?summonerIds=[1]",
+        "--raw",    "--request", "POST  /yev-leagues/v2/notifications/3/acknowledge"};
+    DemoOptions options;
+    std::string error;
+    ASSERT_TRUE(
+        ParseDemoArguments(static_cast<int>(arguments.size()), arguments.data(), "/default.so", &options, &error))
+        << error;
+    EXPECT_EQ(options.requests, (std::vector<std::string>{"GET /yev-leagues/v2/tiers?summonerIds=[1]",
+                                                          "POST  /yev-leagues/v2/notifications/3/acknowledge"}));
+    EXPECT_TRUE(options.rawRequests);
+
+    for (const char* bad : {"GET", "GET ", " /x", ""}) {
+        const std::vector<const char*> line = {"tav-host", "--request", bad};
+        EXPECT_FALSE(ParseDemoArguments(3, line.data(), "/default.so", &options, &error)) << bad;
+        EXPECT_NE(error.find("--request takes \"METHOD URL\""), std::string::npos) << error;
+    }
+}
+
 TEST(HostDemoTest, MissingPluginFileIsAClearError)
 {
     DemoOptions options;

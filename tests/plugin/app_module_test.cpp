@@ -10,6 +10,7 @@
 #include "api/api_dispatcher.h"
 #include "core/log.h"
 #include "core/log_interface.h"
+#include "plugin/fake_host_table.h"
 #include "plugin/plugin_log_target.h"
 
 namespace Vorn {
@@ -28,37 +29,6 @@ public:
     bool registered = false;
     bool started = false;
     bool startAnswer = true;
-};
-
-// A host function table whose entries record their calls; the table is the first member, so each
-// entry finds its host from the table pointer.
-struct FakeHost {
-    HostFunctionTable table{};
-    HostApi api{};
-    std::vector<std::pair<int32_t, std::string>> logLines;
-    std::vector<std::string> calls;
-
-    static FakeHost& From(const HostFunctionTable* table)
-    {
-        return *reinterpret_cast<FakeHost*>(const_cast<HostFunctionTable*>(table));
-    }
-
-    FakeHost()
-    {
-        table.Log = [](const HostFunctionTable* t, int32_t level, const char* message) {
-            From(t).logLines.emplace_back(level, message);
-        };
-        table.Yield = [](const HostFunctionTable* t) { From(t).calls.push_back("Yield"); };
-        table.BeginWait = [](const HostFunctionTable* t, const char* label, uint32_t zero) {
-            From(t).calls.push_back(std::string("BeginWait ") + label + " " + std::to_string(zero));
-        };
-        table.EndWait = [](const HostFunctionTable* t) { From(t).calls.push_back("EndWait"); };
-        table.Unsubscribe = [](const HostFunctionTable* t, const char* name, uint32_t handle) {
-            From(t).calls.push_back(std::string("Unsubscribe ") + name + " " + std::to_string(handle));
-        };
-        api.functions = &table;
-        api.pluginHandle = 77;
-    }
 };
 
 PluginInitRecord RecordWithVersion(uint32_t major, uint32_t minor, uint32_t patch)
