@@ -182,4 +182,65 @@ private:
     bool isFailure_;
 };
 
+// The form for operations that give no value: success or a failure E.
+template <typename E>
+class MaybeType<E, void> {
+    static_assert(std::is_nothrow_move_constructible_v<E>, "the failure type must move without throwing");
+
+public:
+    // Holds an empty failure, as the valued form does.
+    MaybeType() noexcept(std::is_nothrow_default_constructible_v<E>) = default;
+    MaybeType(E&& failure) noexcept : failure_(std::move(failure)), isFailure_(true) {}
+    MaybeType(MaybeType&&) noexcept = default;
+    MaybeType& operator=(MaybeType&&) noexcept(std::is_nothrow_move_assignable_v<E>) = default;
+
+    static MaybeType Success() noexcept(std::is_nothrow_default_constructible_v<E>)
+    {
+        MaybeType result;
+        result.isFailure_ = false;
+        return result;
+    }
+
+    void InitWithEmptyFailure() noexcept(std::is_nothrow_default_constructible_v<E>&&
+                                             std::is_nothrow_move_assignable_v<E>)
+    {
+        failure_ = E{};
+        isFailure_ = true;
+    }
+    void SetFailure(E&& failure) noexcept(std::is_nothrow_move_assignable_v<E>)
+    {
+        failure_ = std::move(failure);
+        isFailure_ = true;
+    }
+    // Success; a failure held before is dropped.
+    void SetValue() noexcept(std::is_nothrow_default_constructible_v<E>&& std::is_nothrow_move_assignable_v<E>)
+    {
+        failure_ = E{};
+        isFailure_ = false;
+    }
+
+    bool IsFailure() const noexcept { return isFailure_; }
+    bool HasValue() const noexcept { return !isFailure_; }
+
+    const E& GetFailure() const&
+    {
+        if (!isFailure_) MaybeTypeAccessFault("GetFailure on a value");
+        return failure_;
+    }
+    E& GetFailure() &
+    {
+        if (!isFailure_) MaybeTypeAccessFault("GetFailure on a value");
+        return failure_;
+    }
+    E TakeFailure()
+    {
+        if (!isFailure_) MaybeTypeAccessFault("TakeFailure on a value");
+        return std::move(failure_);
+    }
+
+private:
+    E failure_{};
+    bool isFailure_ = true;
+};
+
 }  // namespace Vorn

@@ -6,6 +6,7 @@
 #include <future>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "binding/failure.h"
@@ -16,11 +17,16 @@
 #include "plugin/event_dispatcher.h"
 #include "plugin/host_records.h"
 #include "plugin/plugin_name.h"
+#include "plugin/resource_event.h"
 
 namespace Vorn {
 
 class ApiDispatcher;
+class BindingResult;
 class PluginLogTarget;
+
+// The fields of a named host request: field name to text.
+using NamedRequestFields = std::unordered_map<std::string, std::string>;
 
 class AppModule : public EventDispatcher {
 public:
@@ -54,6 +60,44 @@ public:
 
     // One host round inside a wait of its own.
     void YieldOnce();
+
+    // Synchronous requests on the host's local API (the templates are in plugin/host_request.h).
+    // The forms with a reply leave it to the caller, who releases it; the others release it.
+    template <typename... Args>
+    void SendHostRequest(MaybeType<Failure, void>& result, HostReply& reply, uint32_t method, const std::string& url,
+                         const Args&... args);
+    void SendHostRequestNamed(MaybeType<Failure, void>& result, HostReply& reply, uint32_t method,
+                              const std::string& url, const NamedRequestFields& fields);
+    template <typename T, typename... Args>
+    void SendHostRequestAs(MaybeType<Failure, T>& result, uint32_t method, const std::string& url,
+                           const Args&... args);
+    template <typename... Args>
+    void SendHostRequestResult(MaybeType<Failure, void>& result, uint32_t method, const std::string& url,
+                               const Args&... args);
+    void SendHostRequestNamedResult(MaybeType<Failure, void>& result, uint32_t method, const std::string& url,
+                                    const NamedRequestFields& fields);
+    // Reads the reply's streamed body to its end and parses it as JSON; deletes the stream.
+    void ReadStreamedResponse(BindingResult& result, const HostReply& reply);
+    void PackNamedRequestArgs(MaybeType<Failure, void>& result, std::vector<HostArgument>& arguments,
+                              const NamedRequestFields& fields);
+    bool HasHost() const { return host_ != nullptr; }
+
+    // Events (the templates are in plugin/event_handlers.h, plugin/resource_observers.h and
+    // plugin/lcds_events.h). Keeps the handler under the name, replacing an earlier one, and
+    // subscribes at the host on every call.
+    template <typename T>
+    void AddEventHandler(const char* eventName, std::function<void(const T&)> handler, uint32_t flag);
+    // Observes a path or a '*' pattern; a path is read at once and its value given as a Create.
+    template <typename T>
+    void ObserveResource(const std::string& uri, std::function<void(const ResourceEvent<T>&)> handler);
+    // Sends the event under its resource's own event name and, when it differs, under eventName.
+    MaybeType<Failure, void> SendEvent(const char* eventName, const PluginResourceEvent& event, uint32_t flags);
+    template <typename T>
+    void PublishJsonApiEvent(PluginResourceEventType eventType, const std::string& uri, const T& value);
+    void PublishResourceDeleted(const std::string& uri);
+    // Messages of the server class typeName reach the handler in a job of their own.
+    template <typename T>
+    void AddLcdsEventHandler(const std::string& typeName, std::function<void(const T&)> handler);
 
     // The registration hook: registers the plugin's types and routes.
     virtual void RegisterApi() {}

@@ -6,7 +6,18 @@ namespace Vorn {
 
 EventDispatcher::~EventDispatcher() = default;
 
-void EventDispatcher::ClearSubscriptions() {}
+void EventDispatcher::ClearSubscriptions()
+{
+    // Taken out first, so nothing the host does during Unsubscribe can change the walk.
+    auto handlers = std::move(eventHandlers_);
+    eventHandlers_.clear();
+    for (const auto& entry : handlers) {
+        HostUnsubscribe(entry.first.c_str(), pluginHandle_);
+    }
+    lcdsHandlers_.clear();
+    exactObservers_.clear();
+    wildcardObservers_.clear();
+}
 
 void EventDispatcher::RemoveScheduledJob(uint64_t id)
 {

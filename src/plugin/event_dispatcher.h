@@ -3,10 +3,12 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <unordered_map>
 
+#include "plugin/event_handler_holder.h"
 #include "plugin/host_records.h"
 #include "plugin/resource_observer_base.h"
 #include "plugin/scheduled_job.h"
@@ -15,6 +17,11 @@ namespace Vorn {
 
 class EventDispatcher : public ResourceObserverBase {
 public:
+    // Counted subscription to the host event of a resource path: the host is subscribed when the
+    // first path of an event name comes and unsubscribed when the last one goes.
+    void Subscribe(const std::string& uri) override;
+    void Unsubscribe(const std::string& uri) override;
+
     virtual ~EventDispatcher();
 
     // Withdraws every subscription and empties the handler and observer tables.
@@ -42,6 +49,18 @@ public:
     bool IsFinalizing() const { return finalizing_; }
     void SetFinalizing() { finalizing_ = true; }
 
+    // A resource event to its exact observer, then to every '*' observer whose pattern matches.
+    void HandleJsonApiEvent(const PluginResourceEvent& event);
+    // An LCDS message of a registered class becomes a job that calls the class's handler.
+    void OnLcdsEvent(const PluginLcdsEvent& event);
+
+    // The holders, shared so that a call keeps its handler alive while tables change under it.
+    std::shared_ptr<EventHandlerHolder> FindEventHandler(const std::string& eventName) const;
+    std::shared_ptr<const LcdsEventHandler> FindLcdsHandler(const std::string& typeName) const;
+    uint32_t GetSubscriptionCount(const std::string& eventName) const;
+    BindingTypeRegistry* GetTypeRegistry() const { return registry_; }
+    BindingTypeRegistry* GetObserverRegistry() const { return observerRegistry_; }
+
     // Drops a job that has run; its callable is destroyed with it.
     void RemoveScheduledJob(uint64_t id);
     size_t GetScheduledJobCount() const;
@@ -58,6 +77,13 @@ protected:
     uint64_t nextJobId_ = 1;
     mutable std::mutex jobsMutex_;
     bool finalizing_ = false;
+
+    // No locks: the host runs no two callbacks of one plugin at once.
+    std::unordered_map<std::string, std::shared_ptr<EventHandlerHolder>> eventHandlers_;
+    std::unordered_map<std::string, uint32_t> subscriptionCounts_;
+    std::unordered_map<std::string, std::shared_ptr<const ResourceObserver>> exactObservers_;
+    std::unordered_map<std::string, std::shared_ptr<const ResourceObserver>> wildcardObservers_;
+    std::unordered_map<std::string, std::shared_ptr<const LcdsEventHandler>> lcdsHandlers_;
 };
 
 }  // namespace Vorn
