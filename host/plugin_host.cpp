@@ -22,6 +22,8 @@ const char* MethodName(uint32_t method, const std::string& methodText)
     return method < 8 ? kNames[method] : "";
 }
 
+constexpr uint32_t kMethodGet = 2;
+
 std::string Quoted(const std::string& text)
 {
     return "'" + text + "'";
@@ -351,6 +353,33 @@ bool PluginHost::IsSubscribed(const std::string& eventName, uint32_t pluginHandl
     return subscriptions_.count({eventName, pluginHandle}) != 0;
 }
 
+// --- Resources and server pushes
+
+void PluginHost::SetResource(const std::string& path, HostValue value)
+{
+    HostValue data = value.Clone();
+    const ResourceChange change = resources_.Set(path, std::move(value));
+    PostEvent(ResourceEventName(path), ResourceEventValue(path, change, std::move(data)));
+}
+
+void PluginHost::SeedResource(const std::string& path, HostValue value)
+{
+    resources_.Set(path, std::move(value));
+}
+
+bool PluginHost::DeleteResource(const std::string& path)
+{
+    if (!resources_.Remove(path)) return false;
+    PostEvent(ResourceEventName(path), ResourceEventValue(path, ResourceChange::Delete, HostValue()));
+    return true;
+}
+
+void PluginHost::PushLcdsMessage(const std::string& typeName, HostValue body, const std::string& clientId,
+                                 const std::string& subtopic)
+{
+    PostEvent(LcdsEventName(typeName), LcdsEventValue(typeName, std::move(body), clientId, subtopic));
+}
+
 // --- Requests
 
 void PluginHost::AddRoute(uint32_t method, std::string path, RouteMatch match, HostRouteHandler handler)
@@ -375,6 +404,11 @@ const PluginHost::Route* PluginHost::FindRoute(uint32_t method, const std::strin
 
 HostAnswer PluginHost::Answer(const HostCall& call)
 {
+    // A path that was ever a resource is the store's to answer, also once it is deleted.
+    if (call.method == kMethodGet && resources_.Knows(call.path)) {
+        if (const HostValue* value = resources_.Find(call.path)) return HostAnswer::Value(value->Clone());
+        return HostAnswer::Error("Resource not found: " + call.path, 404);
+    }
     const Route* route = FindRoute(call.method, call.path);
     if (route == nullptr) {
         const EndpointLookup lookup = endpoints_.Find(call.method, call.methodText, call.path);

@@ -17,6 +17,7 @@
 #include "host/endpoint_table.h"
 #include "host/host_response.h"
 #include "host/host_value.h"
+#include "host/resource_store.h"
 #include "plugin/host_records.h"
 
 namespace TavHost {
@@ -169,6 +170,22 @@ public:
     // A handler for (method, path); method 0 accepts every method. An exact route wins over
     // prefix routes, the longest prefix over shorter ones.
     void AddRoute(uint32_t method, std::string path, RouteMatch match, HostRouteHandler handler);
+
+    // --- Resources of the simulated plugins and server pushes
+    // A GET of the path answers the value from now on; the resource event (Create when the path
+    // held none, Update otherwise) goes to its subscribers in the next round.
+    void SetResource(const std::string& path, HostValue value);
+    // The same without an event: the state a scenario starts from, which a plugin reads when it
+    // starts observing (an event as well would reach it as a second Create).
+    void SeedResource(const std::string& path, HostValue value);
+    // A GET of the path answers 404 from now on; a Delete event with empty data goes out in the
+    // next round. False, and no event, when the path held nothing.
+    bool DeleteResource(const std::string& path);
+    const ResourceStore& Resources() const { return resources_; }
+    // A message of the game server for the subscribers of its class, in the next round.
+    void PushLcdsMessage(const std::string& typeName, HostValue body, const std::string& clientId = "",
+                         const std::string& subtopic = "");
+
     // Replies filled by the host whose release function has not run yet.
     size_t OutstandingReplies() const { return outstandingReplies_.size(); }
 
@@ -283,6 +300,7 @@ private:
     std::map<JobKey, Job> jobs_;
     std::vector<Route> routes_;
     EndpointTable endpoints_;
+    ResourceStore resources_;
     std::map<Vorn::HostReply*, OutstandingReply> outstandingReplies_;
 
     std::vector<SubscribeRecord> subscribes_;

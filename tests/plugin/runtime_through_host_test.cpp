@@ -6,6 +6,7 @@
 #include <future>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "api/endpoint_response.h"
@@ -57,12 +58,16 @@ public:
                 }
             },
             0);
+        ObserveResource<BindingProperty>("/runtime/v1/thing", [this](const ResourceEvent<BindingProperty>& event) {
+            observed.push_back({event.eventType, event.data});
+        });
         AddLcdsEventHandler<BindingProperty>("com.test.Ping",
                                              [this](const BindingProperty& body) { pings.push_back(body); });
         return true;
     }
 
     std::vector<BindingProperty> pings;
+    std::vector<std::pair<PluginResourceEventType, BindingProperty>> observed;
 
 private:
     std::optional<std::promise<Answer>> pending_;
@@ -88,6 +93,7 @@ class RuntimeThroughHostTest : public testing::Test {
 protected:
     void SetUp() override
     {
+        host_.SeedResource("/runtime/v1/thing", Json(R"({"v":1})"));
         std::string error;
         ASSERT_TRUE(session_.Load({}, &error)) << error;
         bool answer = false;
@@ -146,6 +152,22 @@ TEST_F(RuntimeThroughHostTest, LcdsMessagesBecomeJobsThatRunInALaterRound)
     ASSERT_EQ(host_.ScheduledJobs().size(), 1u);
     EXPECT_EQ(host_.ScheduledJobs()[0].name, "Event: OnLcdsEvent (com.test.Ping)");
     EXPECT_EQ(host_.ScheduledJobs()[0].delaySeconds, 0.0);
+}
+
+TEST_F(RuntimeThroughHostTest, ObservedResourcesAreReadAtStartThenFollowed)
+{
+    ASSERT_EQ(loaded->observed.size(), 1u);
+    EXPECT_EQ(loaded->observed[0].first, PluginResourceEventType::Create);
+    EXPECT_EQ(loaded->observed[0].second.Find("v").GetUnsigned(), 1u);
+
+    host_.SetResource("/runtime/v1/thing", Json(R"({"v":2})"));
+    host_.DeleteResource("/runtime/v1/thing");
+    ASSERT_TRUE(host_.RunUntilIdle());
+
+    ASSERT_EQ(loaded->observed.size(), 3u);
+    EXPECT_EQ(loaded->observed[1].first, PluginResourceEventType::Update);
+    EXPECT_EQ(loaded->observed[1].second.Find("v").GetUnsigned(), 2u);
+    EXPECT_EQ(loaded->observed[2].first, PluginResourceEventType::Delete);
 }
 
 TEST_F(RuntimeThroughHostTest, PayloadsThatDoNotConvertAreDropped)
