@@ -654,8 +654,13 @@ void PluginHost::OnScheduleJob(uint32_t caller, const char* name, Vorn::HostJobF
     }
     if (flag != 0) ReportError("ScheduleJob " + Quoted(jobName) + " with the flag " + std::to_string(flag));
     const double due = now_ + delaySeconds;
-    jobs_.emplace(JobKey{due, nextSequence_++}, Job{jobName, callback, context, caller});
     scheduled_.push_back(ScheduleRecord{jobName, delaySeconds, flag, due});
+    if (options_.runJobsAtOnce) {
+        jobRuns_.push_back(jobName);
+        CallIntoPlugin(caller, "job callback", [&] { callback(context); });
+        return;
+    }
+    jobs_.emplace(JobKey{due, nextSequence_++}, Job{jobName, callback, context, caller});
 }
 
 void PluginHost::OnYield(uint32_t caller)

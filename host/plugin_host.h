@@ -37,6 +37,9 @@ struct HostOptions {
     size_t maxRoundNesting = 64;
     // Plugin requests that the host passes on to plugin endpoints, nested inside each other.
     size_t maxForwardNesting = 16;
+    // Run a job from inside the ScheduleJob that hands it over, whatever its delay: a plugin must
+    // cope with that re-entrancy.
+    bool runJobsAtOnce = false;
 };
 
 // One request a plugin made, as a handler sees it; valid only during the handler call.

@@ -154,6 +154,18 @@ TEST_F(RuntimeThroughHostTest, LcdsMessagesBecomeJobsThatRunInALaterRound)
     EXPECT_EQ(host_.ScheduledJobs()[0].delaySeconds, 0.0);
 }
 
+TEST_F(RuntimeThroughHostTest, AJobRunFromInsideScheduleJobStillRunsOnce)
+{
+    host_.MutableOptions().runJobsAtOnce = true;
+    host_.PostEvent("OnLcdsEvent_com_test_Ping",
+                    Json(R"({"clientId":"c","subtopic":"s","typeName":"com.test.Ping","body":{"seq":2}})"));
+    ASSERT_TRUE(host_.RunUntilIdle());
+
+    ASSERT_EQ(loaded->pings.size(), 1u);
+    EXPECT_EQ(host_.JobRuns().size(), 1u);
+    EXPECT_EQ(host_.PendingJobCount(), 0u);
+}
+
 TEST_F(RuntimeThroughHostTest, ObservedResourcesAreReadAtStartThenFollowed)
 {
     ASSERT_EQ(loaded->observed.size(), 1u);
