@@ -130,24 +130,11 @@ void FinishReply(HostReply& reply, bool streamDone) noexcept
 void AppModule::SendHostRequestNamed(MaybeType<Failure, void>& result, HostReply& reply, uint32_t method,
                                      const std::string& url, const NamedRequestFields& fields)
 {
-    std::vector<HostArgument> arguments;
-    try {
+    HostRequestDetail::PackAndSend(*this, result, reply, method, url, [&](std::vector<HostArgument>& arguments) {
         arguments.reserve(1);
         PackNamedRequestArgs(result, arguments, fields);
-        if (result.IsFailure()) {
-            FreeHostArguments(arguments);
-            return;
-        }
-    } catch (const std::exception& error) {
-        FreeHostArguments(arguments);
-        result = HostRequestDetail::ThrownFailure(method, url, &error);
-        return;
-    } catch (...) {
-        FreeHostArguments(arguments);
-        result = HostRequestDetail::ThrownFailure(method, url, nullptr);
-        return;
-    }
-    HostRequestDetail::SendPacked(*this, result, reply, method, url, arguments);
+        return !result.IsFailure();
+    });
 }
 
 void AppModule::SendHostRequestNamedResult(MaybeType<Failure, void>& result, uint32_t method, const std::string& url,

@@ -43,33 +43,47 @@ Failure ConversionFailure(uint32_t method, const std::string& url, const std::st
 // Deletes a stream nobody read (once), then lets the host free what it put into the reply.
 void FinishReply(HostReply& reply, bool streamDone) noexcept;
 
+// Packs the arguments with `pack` (which returns false with `result` failed when they don't
+// convert) and sends them; anything thrown while packing becomes the request's failure.
+template <typename Pack>
+void PackAndSend(AppModule& module, MaybeType<Failure, void>& result, HostReply& reply, uint32_t method,
+                 const std::string& url, Pack&& pack)
+{
+    std::vector<HostArgument> arguments;
+    try {
+        if (!pack(arguments)) {
+            FreeHostArguments(arguments);
+            return;
+        }
+    } catch (const std::exception& error) {
+        FreeHostArguments(arguments);
+        result = ThrownFailure(method, url, &error);
+        return;
+    } catch (...) {
+        FreeHostArguments(arguments);
+        result = ThrownFailure(method, url, nullptr);
+        return;
+    }
+    SendPacked(module, result, reply, method, url, arguments);
+}
+
 }  // namespace HostRequestDetail
 
 template <typename... Args>
 void AppModule::SendHostRequest(MaybeType<Failure, void>& result, HostReply& reply, uint32_t method,
                                 const std::string& url, const Args&... args)
 {
-    std::vector<HostArgument> arguments;
-    try {
+    HostRequestDetail::PackAndSend(*this, result, reply, method, url, [&](std::vector<HostArgument>& arguments) {
         if constexpr (sizeof...(Args) > 0) {
             arguments.reserve(sizeof...(Args));
             Failure packing;
             if (!PackRequestArgs(registry_, packing, arguments, args...)) {
-                FreeHostArguments(arguments);
                 result = HostRequestDetail::PackingFailure(method, url, packing);
-                return;
+                return false;
             }
         }
-    } catch (const std::exception& error) {
-        FreeHostArguments(arguments);
-        result = HostRequestDetail::ThrownFailure(method, url, &error);
-        return;
-    } catch (...) {
-        FreeHostArguments(arguments);
-        result = HostRequestDetail::ThrownFailure(method, url, nullptr);
-        return;
-    }
-    HostRequestDetail::SendPacked(*this, result, reply, method, url, arguments);
+        return true;
+    });
 }
 
 template <typename T, typename... Args>
