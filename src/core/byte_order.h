@@ -1,53 +1,27 @@
-// Byte-order reversal of 16-, 32- and 64-bit words, and big-endian loads from unaligned bytes.
+// Big-endian loads of unsigned words from unaligned bytes.
 #pragma once
 
 #include <cstdint>
 #include <cstring>
+#include <type_traits>
 
 namespace Vorn {
 
-constexpr uint16_t SwapBytes16(uint16_t value) noexcept
+// The unsigned word of T's width stored big-endian at `bytes`, which need not be aligned.
+template <typename T>
+inline T LoadBigEndian(const uint8_t* bytes) noexcept
 {
-    return __builtin_bswap16(value);
-}
-
-constexpr uint32_t SwapBytes32(uint32_t value) noexcept
-{
-    return __builtin_bswap32(value);
-}
-
-constexpr uint64_t SwapBytes64(uint64_t value) noexcept
-{
-    return __builtin_bswap64(value);
-}
-
-// The word stored big-endian at `bytes`, which need not be aligned.
-inline uint16_t LoadBigEndian16(const uint8_t* bytes) noexcept
-{
-    uint16_t value;
+    static_assert(std::is_unsigned_v<T> && (sizeof(T) == 1 || sizeof(T) == 2 || sizeof(T) == 4 || sizeof(T) == 8));
+    T value;
     std::memcpy(&value, bytes, sizeof(value));
     if constexpr (__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__) {
-        value = SwapBytes16(value);
-    }
-    return value;
-}
-
-inline uint32_t LoadBigEndian32(const uint8_t* bytes) noexcept
-{
-    uint32_t value;
-    std::memcpy(&value, bytes, sizeof(value));
-    if constexpr (__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__) {
-        value = SwapBytes32(value);
-    }
-    return value;
-}
-
-inline uint64_t LoadBigEndian64(const uint8_t* bytes) noexcept
-{
-    uint64_t value;
-    std::memcpy(&value, bytes, sizeof(value));
-    if constexpr (__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__) {
-        value = SwapBytes64(value);
+        if constexpr (sizeof(T) == 2) {
+            value = __builtin_bswap16(value);
+        } else if constexpr (sizeof(T) == 4) {
+            value = __builtin_bswap32(value);
+        } else if constexpr (sizeof(T) == 8) {
+            value = __builtin_bswap64(value);
+        }
     }
     return value;
 }

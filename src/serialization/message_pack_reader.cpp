@@ -3,7 +3,6 @@
 #include <bit>
 #include <cstring>
 
-#include "core/byte_order.h"
 #include "core/format.h"
 #include "serialization/nesting_limit.h"
 
@@ -39,42 +38,22 @@ bool MessagePackReader::FailTruncatedInteger(unsigned bits)
 
 bool MessagePackReader::ReadUInt8(uint8_t& value)
 {
-    if (size_ - position_ < 1) {
-        return FailTruncatedInteger(8);
-    }
-    value = data_[position_];
-    position_ += 1;
-    return true;
+    return ReadBigEndian(value);
 }
 
 bool MessagePackReader::ReadUInt16(uint16_t& value)
 {
-    if (size_ - position_ < 2) {
-        return FailTruncatedInteger(16);
-    }
-    value = LoadBigEndian16(data_ + position_);
-    position_ += 2;
-    return true;
+    return ReadBigEndian(value);
 }
 
 bool MessagePackReader::ReadUInt32(uint32_t& value)
 {
-    if (size_ - position_ < 4) {
-        return FailTruncatedInteger(32);
-    }
-    value = LoadBigEndian32(data_ + position_);
-    position_ += 4;
-    return true;
+    return ReadBigEndian(value);
 }
 
 bool MessagePackReader::ReadUInt64(uint64_t& value)
 {
-    if (size_ - position_ < 8) {
-        return FailTruncatedInteger(64);
-    }
-    value = LoadBigEndian64(data_ + position_);
-    position_ += 8;
-    return true;
+    return ReadBigEndian(value);
 }
 
 bool MessagePackReader::ReadString(size_t length, std::string_view& text)

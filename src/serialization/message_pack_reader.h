@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "binding/binding_result.h"
+#include "core/byte_order.h"
 #include "serialization/message_pack_type_class.h"
 
 namespace Vorn {
@@ -47,10 +48,17 @@ public:
     bool ReadStringLength(MessagePackTypeClass typeClass, std::string_view& text);
 
 private:
-    bool ReadBigEndian(uint8_t& value) { return ReadUInt8(value); }
-    bool ReadBigEndian(uint16_t& value) { return ReadUInt16(value); }
-    bool ReadBigEndian(uint32_t& value) { return ReadUInt32(value); }
-    bool ReadBigEndian(uint64_t& value) { return ReadUInt64(value); }
+    // A big-endian number of T's width; too few bytes left fail with the truncation message.
+    template <typename T>
+    bool ReadBigEndian(T& value)
+    {
+        if (size_ - position_ < sizeof(T)) {
+            return FailTruncatedInteger(static_cast<unsigned>(8 * sizeof(T)));
+        }
+        value = LoadBigEndian<T>(data_ + position_);
+        position_ += sizeof(T);
+        return true;
+    }
 
     // Reads a big-endian number of the wire type's width and hands it to store.
     template <typename Wire, typename Store>
