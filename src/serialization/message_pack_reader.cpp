@@ -79,29 +79,24 @@ bool MessagePackReader::ReadRaw(size_t length, const uint8_t*& bytes)
     return true;
 }
 
+bool MessagePackReader::ReadLength(unsigned width, size_t& length)
+{
+    const auto store = [&](auto value) { length = value; };
+    switch (width) {
+    case 1:
+        return ReadNumber<uint8_t>(store);
+    case 2:
+        return ReadNumber<uint16_t>(store);
+    default:
+        return ReadNumber<uint32_t>(store);
+    }
+}
+
 bool MessagePackReader::ReadStringLength(TypeClass typeClass, std::string_view& text)
 {
     size_t length = 0;
-    if (typeClass == TypeClass::Str8) {
-        uint8_t value = 0;
-        if (!ReadUInt8(value)) {
-            return false;
-        }
-        length = value;
-    } else if (typeClass == TypeClass::Str16) {
-        uint16_t value = 0;
-        if (!ReadUInt16(value)) {
-            return false;
-        }
-        length = value;
-    } else {
-        uint32_t value = 0;
-        if (!ReadUInt32(value)) {
-            return false;
-        }
-        length = value;
-    }
-    return ReadString(length, text);
+    const unsigned width = typeClass == TypeClass::Str8 ? 1 : typeClass == TypeClass::Str16 ? 2 : 4;
+    return ReadLength(width, length) && ReadString(length, text);
 }
 
 bool MessagePackReader::CanOpenContainer()
@@ -215,24 +210,9 @@ bool MessagePackReader::ReadItem(BindingProperty& target, uint8_t typeByte)
     case TypeClass::Bin16:
     case TypeClass::Bin32: {
         size_t length = 0;
-        if (typeClass == TypeClass::Bin8) {
-            uint8_t value = 0;
-            if (!ReadUInt8(value)) {
-                return false;
-            }
-            length = value;
-        } else if (typeClass == TypeClass::Bin16) {
-            uint16_t value = 0;
-            if (!ReadUInt16(value)) {
-                return false;
-            }
-            length = value;
-        } else {
-            uint32_t value = 0;
-            if (!ReadUInt32(value)) {
-                return false;
-            }
-            length = value;
+        const unsigned width = typeClass == TypeClass::Bin8 ? 1 : typeClass == TypeClass::Bin16 ? 2 : 4;
+        if (!ReadLength(width, length)) {
+            return false;
         }
         const uint8_t* bytes = nullptr;
         if (!ReadRaw(length, bytes)) {

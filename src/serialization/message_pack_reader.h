@@ -48,6 +48,9 @@ public:
     bool ReadStringLength(MessagePackTypeClass typeClass, std::string_view& text);
 
 private:
+    // The 1-, 2- or 4-byte length that follows a str or bin type byte.
+    bool ReadLength(unsigned width, size_t& length);
+
     // A big-endian number of T's width; too few bytes left fail with the truncation message.
     template <typename T>
     bool ReadBigEndian(T& value)
