@@ -259,6 +259,8 @@ bool PluginHost::RunRound()
             } catch (const std::exception& error) {
                 ReportError(std::string("host task failed: ") + error.what());
             }
+        } else if (work.target) {
+            DeliverEventTo(*work.target, work.eventName, work.value, work.flags);
         } else {
             DeliverEvent(work.eventName, work.value, work.flags);
         }
@@ -320,6 +322,17 @@ void PluginHost::PostEvent(std::string name, HostValue value, uint32_t flags)
     queue_.push_back(std::move(work));
 }
 
+void PluginHost::PostEventTo(uint32_t pluginHandle, std::string name, HostValue value, uint32_t flags)
+{
+    QueuedWork work;
+    work.sequence = nextSequence_++;
+    work.eventName = std::move(name);
+    work.value = std::move(value);
+    work.flags = flags;
+    work.target = pluginHandle;
+    queue_.push_back(std::move(work));
+}
+
 void PluginHost::PostTask(std::function<void()> task)
 {
     QueuedWork work;
@@ -338,14 +351,27 @@ void PluginHost::DeliverEvent(const std::string& name, const HostValue& value, u
     for (const uint32_t handle : handles) {
         const auto found = subscriptions_.find({name, handle});
         if (found == subscriptions_.end()) continue;
-        const Subscription subscription = found->second;
-        Vorn::HostEvent event{};
-        event.name = name.c_str();
-        event.value = value.Native();
-        event.flags = flags;
-        event.context = subscription.context;
-        CallIntoPlugin(subscription.owner, "event callback", [&] { subscription.callback(&event); });
+        DeliverTo(found->second, name, value, flags);
     }
+}
+
+void PluginHost::DeliverEventTo(uint32_t pluginHandle, const std::string& name, const HostValue& value, uint32_t flags)
+{
+    const auto found = subscriptions_.find({name, pluginHandle});
+    if (found != subscriptions_.end()) DeliverTo(found->second, name, value, flags);
+}
+
+void PluginHost::DeliverTo(const Subscription& subscription, const std::string& name, const HostValue& value,
+                           uint32_t flags)
+{
+    // A copy: the callback may unsubscribe or subscribe again.
+    const Subscription called = subscription;
+    Vorn::HostEvent event{};
+    event.name = name.c_str();
+    event.value = value.Native();
+    event.flags = flags;
+    event.context = called.context;
+    CallIntoPlugin(called.owner, "event callback", [&] { called.callback(&event); });
 }
 
 bool PluginHost::IsSubscribed(const std::string& eventName, uint32_t pluginHandle) const

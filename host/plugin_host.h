@@ -164,6 +164,9 @@ public:
     void PostEvent(std::string name, HostValue value, uint32_t flags = 0);
     // Delivers at once to the current subscribers (the host may do so inside a plugin's Request).
     void DeliverEvent(const std::string& name, const HostValue& value, uint32_t flags = 0);
+    // The same for one plugin's subscription of that name only: answers meant for their caller.
+    void PostEventTo(uint32_t pluginHandle, std::string name, HostValue value, uint32_t flags = 0);
+    void DeliverEventTo(uint32_t pluginHandle, const std::string& name, const HostValue& value, uint32_t flags = 0);
     // Queues host work for the next round.
     void PostTask(std::function<void()> task);
     bool IsSubscribed(const std::string& eventName, uint32_t pluginHandle) const;
@@ -256,6 +259,7 @@ private:
         std::string eventName;
         HostValue value;
         uint32_t flags = 0;
+        std::optional<uint32_t> target;  // none: every subscriber of the name
         std::function<void()> task;
     };
     struct Job {
@@ -287,6 +291,7 @@ private:
     HostAnswer ForwardToEndpoint(const HostCall& call, const EndpointLookup& lookup);
     void FillReply(Vorn::HostReply* reply, HostAnswer answer);
     bool HasDueJob() const;
+    void DeliverTo(const Subscription& subscription, const std::string& name, const HostValue& value, uint32_t flags);
 
     HostOptions options_;
     std::vector<std::unique_ptr<PluginSlot>> slots_;

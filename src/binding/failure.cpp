@@ -170,6 +170,12 @@ const char* GetFailureMessage(const Failure& failure)
     return failure.GetMessage();
 }
 
+std::string GetFailureMessageText(const Failure& failure)
+{
+    const char* message = failure.GetMessage();
+    return message != nullptr ? std::string(message) : std::string();
+}
+
 namespace {
 
 using JsonBuffer = rapidjson::GenericStringBuffer<rapidjson::UTF8<>, RapidJsonAllocator>;

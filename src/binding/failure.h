@@ -91,6 +91,8 @@ private:
 
 // The message as a NUL-terminated text (null when the failure has none).
 const char* GetFailureMessage(const Failure& failure);
+// The message as a text of its own, empty when the failure has none.
+std::string GetFailureMessageText(const Failure& failure);
 
 // What logs and error replies show: the message (with " (code)" when there is a code), or, when
 // the failure carries fields beyond its code, a compact JSON object of the message and fields.

@@ -12,6 +12,8 @@ class BindingTypeRegistry;
 
 // The name in messages for replies and event payloads.
 inline constexpr char kNativeResultName[] = "<result>";
+// The name in messages for values read out of a payload (a resource's data, a server's answer).
+inline constexpr char kNativeValueName[] = "<value>";
 
 // Reads `native` into `target` (a text up to its NUL, a blob copied, collections and structures
 // in order, a later field of a repeated name winning). A malformed value - unknown kind, a null

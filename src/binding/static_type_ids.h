@@ -61,7 +61,8 @@
     X(PluginLcdsResponse, 0x0AE47D95)                                                           \
     X(PluginServiceProxyResponse, 0xC62A18F4)                                                   \
     /* The results of waits and server calls. */                                               \
-    X(MaybeFailureBindingProperty, 0x5AC8E17D)
+    X(MaybeFailureBindingProperty, 0x5AC8E17D)                                                  \
+    X(MaybeFailureVoid, 0x3E71B6D4)
 // clang-format on
 
 namespace Vorn::StaticTypeIds {

@@ -23,6 +23,9 @@ namespace Vorn {
 
 class ApiDispatcher;
 class BindingResult;
+class BindingTypeBuilder;
+struct BindingTypeRecord;
+struct BindingTypeRef;
 class PluginLogTarget;
 
 // The fields of a named host request: field name to text.
@@ -99,6 +102,39 @@ public:
     template <typename T>
     void AddLcdsEventHandler(const std::string& typeName, std::function<void(const T&)> handler);
 
+    // Service-proxy calls (the templates are in plugin/service_proxy.h): the request is posted at
+    // once and answered with a uuid; the result comes later as an event.
+    template <typename T, typename Args>
+    void CallServiceProxyAndWait(MaybeType<Failure, T>& result, const std::string& service, const std::string& method,
+                                 const Args& args);
+    template <typename T, typename Args>
+    std::future<MaybeType<Failure, T>> CallServiceProxy(const std::string& service, const std::string& method,
+                                                        const Args& args, const std::string& requestKey,
+                                                        const std::string& secondText);
+    // Empty when the request is under way, else why it is not.
+    template <typename Args>
+    std::string SendServiceProxyRequest(const std::string& service, const std::string& method, const Args& args,
+                                        const std::string& requestKey, const std::string& secondText,
+                                        ServiceProxyCompletion completion);
+
+    // LCDS invocations (the templates are in plugin/lcds_invocation.h): the result comes in the
+    // request's reply, so the future is ready when InvokeLcds returns.
+    template <typename T, typename... Args>
+    void InvokeLcdsAndWait(MaybeType<Failure, T>& result, const std::string& destination, const std::string& method,
+                           const Args&... arguments);
+    template <typename T, typename... Args>
+    std::future<MaybeType<Failure, T>> InvokeLcds(const std::string& destination, const std::string& method,
+                                                  const Args&... arguments);
+    template <typename... Args>
+    void ConvertLcdsArguments(MaybeType<Failure, void>& result, std::vector<BindingProperty>& list,
+                              const Args&... arguments);
+    // Marks the value, and the members of it whose types have server class names, with "__class".
+    void AddDtoClassNames(BindingProperty& value, const BindingTypeRef& type) const;
+    void AddDtoClassNamesToValue(BindingProperty& value, const BindingTypeRecord& record) const;
+    // Registers an LCDS record type and its server class name; the caller adds the fields.
+    template <typename T>
+    BindingTypeBuilder RegisterLcdsType(const std::string& serverClassName, const std::string& registeredName);
+
     // The registration hook: registers the plugin's types and routes.
     virtual void RegisterApi() {}
     // The start hook; its answer is the answer of Start.
@@ -118,6 +154,11 @@ public:
     const HostRegistrationRecord& GetHostRegistrationRecord() const { return registrationRecord_; }
 
 private:
+    // The sender's steps after the arguments became the payload text.
+    std::string SendServiceProxyPayload(const std::string& service, const std::string& method,
+                                        const std::string& payload, const std::string& requestKey,
+                                        const std::string& secondText, ServiceProxyCompletion completion);
+
     // From here on the registry is the plugin's: it holds the host's types and events.
     void RegisterHostTypes(BindingTypeRegistry& registry);
     const HostFunctionTable* HostFunctions() const;

@@ -1,6 +1,7 @@
 #include "plugin/event_dispatcher.h"
 
 #include "plugin/app_module.h"
+#include "plugin/event_handlers.h"
 
 namespace Vorn {
 
@@ -13,6 +14,16 @@ void EventDispatcher::ClearSubscriptions()
     eventHandlers_.clear();
     for (const auto& entry : handlers) {
         HostUnsubscribe(entry.first.c_str(), pluginHandle_);
+    }
+    // Completions still pending are dropped uncalled; they are destroyed outside the lock.
+    std::unordered_map<std::string, ServiceProxyCompletion> pending;
+    std::unordered_map<std::string, ServiceProxyHandler> asyncHandlers;
+    {
+        std::lock_guard lock(serviceProxyMutex_);
+        pending.swap(pendingServiceProxyRequests_);
+        asyncHandlers.swap(asyncServiceProxyHandlers_);
+        receivedServiceProxyResponses_.clear();
+        receivedServiceProxyOrder_.clear();
     }
     lcdsHandlers_.clear();
     exactObservers_.clear();
@@ -46,7 +57,17 @@ void EventDispatcher::Setup(uint32_t pluginHandle, const std::string& shortName,
     shortName_ = shortName;
     userAgent_ = userAgent;
     observerRegistry_ = registry_;
-    requester_ = static_cast<AppModule*>(this);
+    auto* module = static_cast<AppModule*>(this);
+    requester_ = module;
+    module->AddEventHandler<PluginServiceProxyResponse>(
+        "OnServiceProxyUuidEvent", [this](const PluginServiceProxyResponse& response) { OnServiceProxyUuidEvent(response); },
+        1);
+    module->AddEventHandler<PluginServiceProxyResponse>(
+        "OnServiceProxyMethodEvent",
+        [this](const PluginServiceProxyResponse& response) { OnServiceProxyMethodEvent(response); }, 1);
+    module->AddEventHandler<PluginServiceProxyResponse>(
+        "OnServiceProxyAsyncEvent", [this](const PluginServiceProxyResponse& response) { OnServiceProxyAsyncEvent(response); },
+        1);
 }
 
 }  // namespace Vorn

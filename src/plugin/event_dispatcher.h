@@ -3,6 +3,8 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <list>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -10,6 +12,7 @@
 
 #include "plugin/event_handler_holder.h"
 #include "plugin/host_records.h"
+#include "plugin/host_types.h"
 #include "plugin/resource_observer_base.h"
 #include "plugin/scheduled_job.h"
 
@@ -40,9 +43,22 @@ public:
     virtual void HostBeginWait(const std::string& label, uint32_t zero) = 0;
     virtual void HostEndWait() = 0;
 
-    // Keeps the host's handle of this plugin and its names, and points the observers at the
-    // type registry and at this module.
+    // Keeps the host's handle of this plugin and its names, points the observers at the type
+    // registry and at this module, and subscribes to the three service-proxy events.
     void Setup(uint32_t pluginHandle, const std::string& shortName, const std::string& userAgent);
+
+    // Service-proxy answers (plugin/service_proxy.cpp): kept until a request of their key is
+    // pending, then paired with it.
+    void OnServiceProxyUuidEvent(const PluginServiceProxyResponse& response);
+    void OnServiceProxyMethodEvent(const PluginServiceProxyResponse& response);
+    void OnServiceProxyAsyncEvent(const PluginServiceProxyResponse& response);
+    // Completes at most one pending request whose answer has come.
+    void FulfillServiceProxyRequests();
+    bool IsServiceProxyPending(const std::string& id) const;
+    size_t GetPendingServiceProxyCount() const;
+    size_t GetReceivedServiceProxyCount() const;
+    // Answers that no request claims are kept up to this many, the oldest dropped first.
+    static constexpr size_t kMaxReceivedServiceProxyResponses = 256;
 
     uint32_t GetPluginHandle() const { return pluginHandle_; }
     const std::string& GetUserAgent() const { return userAgent_; }
@@ -77,6 +93,25 @@ protected:
     uint64_t nextJobId_ = 1;
     mutable std::mutex jobsMutex_;
     bool finalizing_ = false;
+
+    // Called once with the answer, under the service-proxy mutex.
+    using ServiceProxyCompletion = std::function<void(const PluginServiceProxyResponse&)>;
+    using ServiceProxyHandler = std::function<void(const PluginServiceProxyResponse&)>;
+    // Stores the answer under its key (replacing one already there) and pairs what it can.
+    void ReceiveServiceProxyResponse(const std::string& key, const PluginServiceProxyResponse& response);
+    // Guards the pending, received and async-handler tables.
+    mutable std::mutex serviceProxyMutex_;
+    std::unordered_map<std::string, ServiceProxyCompletion> pendingServiceProxyRequests_;
+    // Received answers in arrival order, with an index by key.
+    std::list<std::pair<std::string, PluginServiceProxyResponse>> receivedServiceProxyOrder_;
+    std::unordered_map<std::string, std::list<std::pair<std::string, PluginServiceProxyResponse>>::iterator>
+        receivedServiceProxyResponses_;
+    std::unordered_map<std::string, ServiceProxyHandler> asyncServiceProxyHandlers_;
+
+    // The server class names of LCDS record types, by registered type name and by type id;
+    // filled at registration, read-only afterwards.
+    std::unordered_map<std::string, std::string> lcdsClassNamesByTypeName_;
+    std::unordered_map<uint32_t, std::string> lcdsClassNamesByTypeId_;
 
     // No locks: the host runs no two callbacks of one plugin at once.
     std::unordered_map<std::string, std::shared_ptr<EventHandlerHolder>> eventHandlers_;

@@ -9,6 +9,7 @@
 
 #include "binding/binding_converters.h"
 #include "binding/binding_result.h"
+#include "binding/native_value_conversion.h"
 #include "plugin/app_module.h"
 #include "plugin/event_handlers.h"
 #include "plugin/host_types.h"
@@ -38,7 +39,7 @@ public:
         try {
             T message{};
             BindingResult status;
-            FromBindingProperty(status, message, event.body, "<value>", module_->GetTypeRegistry());
+            FromBindingProperty(status, message, event.body, kNativeValueName, module_->GetTypeRegistry());
             if (status.IsOk()) {
                 handler_(message);
             }

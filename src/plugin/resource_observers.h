@@ -12,15 +12,13 @@
 #include "binding/binding_converters.h"
 #include "binding/binding_property.h"
 #include "binding/binding_result.h"
+#include "binding/native_value_conversion.h"
 #include "plugin/app_module.h"
 #include "plugin/host_request.h"
 #include "plugin/host_types.h"
 #include "plugin/resource_event.h"
 
 namespace Vorn {
-
-// The name of a resource's data in conversion messages.
-inline constexpr char kResourceValueName[] = "<value>";
 
 // The observer kept for a path: converts the event's data to T and calls the handler. Data that
 // does not convert drops the event; nothing thrown leaves.
@@ -41,7 +39,7 @@ public:
                     typed.data.CopyFrom(event.data);
                 } else {
                     BindingResult status;
-                    FromBindingProperty(status, typed.data, event.data, kResourceValueName,
+                    FromBindingProperty(status, typed.data, event.data, kNativeValueName,
                                         module_->GetObserverRegistry());
                     if (!status.IsOk()) {
                         return;

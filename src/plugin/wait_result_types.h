@@ -8,3 +8,4 @@
 #include "binding/static_type_info.h"
 
 VORN_STATIC_TYPE(MaybeFailureBindingProperty, Vorn::MaybeType<Vorn::Failure, Vorn::BindingProperty>);
+VORN_STATIC_TYPE(MaybeFailureVoid, Vorn::MaybeType<Vorn::Failure, void>);

@@ -13,6 +13,7 @@
 #include "host/plugin_host.h"
 #include "host/plugin_session.h"
 #include "plugin/app_module.h"
+#include "support/module_in_host.h"
 
 namespace Vorn::Testing {
 
@@ -34,6 +35,8 @@ namespace {
 
 class TicketModule final : public AppModule {
 public:
+    static constexpr char kShortName[] = "tickets";
+
     void RegisterApi() override
     {
         GetApiDispatcher()->RegisterType<Ticket>(GetNamePrefix() + "Ticket")
@@ -72,28 +75,18 @@ public:
     }
 };
 
-void* LoadTicketModule(PluginInitRecord* record)
-{
-    auto* module = new TicketModule;
-    module->Initialize(record, "tickets");
-    return module;
-}
 
 class ServedThroughHostTest : public testing::Test {
 protected:
     void SetUp() override
     {
-        std::string error;
-        ASSERT_TRUE(session_.Load({}, &error)) << error;
-        bool answer = false;
-        ASSERT_TRUE(session_.Start(&answer));
-        ASSERT_TRUE(answer);
+        ASSERT_NO_FATAL_FAILURE(LoadAndStart(session_));
     }
 
     void TearDown() override { session_.Shutdown(); }
 
     TavHost::PluginHost host_;
-    TavHost::PluginSession session_{host_, &LoadTicketModule, "tav-be-tickets"};
+    TavHost::PluginSession session_{host_, &LoadModuleForTesting<TicketModule>, "tav-be-tickets"};
 };
 
 TEST_F(ServedThroughHostTest, TheHostFindsEveryRegisteredEndpoint)

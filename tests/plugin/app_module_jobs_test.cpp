@@ -33,6 +33,8 @@ protected:
         record.major = 18;
         module_.Initialize(&record, "yev-leagues");
         module_.Start(&host_.api);
+        // What Start subscribes is checked through the simulated host; these tests watch the rest.
+        host_.calls.clear();
     }
 
     void TearDown() override { SetSteadyClockForTesting(nullptr); }

@@ -160,6 +160,7 @@ TEST(AppModuleTest, HostCallsPassTheTableAndArgumentsThrough)
     PluginInitRecord record = RecordWithVersion(18, 0, 0);
     module.Initialize(&record, "yev-leagues");
     module.Start(&host.api);
+    host.calls.clear();
 
     module.HostBeginWait("Wait: future<x>", 0);
     module.HostYield();

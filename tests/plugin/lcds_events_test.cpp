@@ -46,6 +46,8 @@ protected:
         record.major = 18;
         module_.Initialize(&record, "yev-leagues");
         module_.Start(&host_.api);
+        // What Start subscribes is checked through the simulated host; these tests watch the rest.
+        host_.calls.clear();
     }
 
     void TearDown() override { SetSteadyClockForTesting(nullptr); }
@@ -152,7 +154,7 @@ TEST_F(LcdsEventsTest, JobAfterTheHandlersWereClearedDoesNothing)
     Register("a");
     ASSERT_TRUE(Push(kEventName, kClass, Body("x")));
     module_.ClearSubscriptions();
-    EXPECT_EQ(host_.calls.back(), std::string("Unsubscribe ") + kEventName + " 77");
+    EXPECT_THAT(host_.calls, testing::Contains(std::string("Unsubscribe ") + kEventName + " 77"));
     RunAllJobs();
     EXPECT_TRUE(seen_.empty());
 }

@@ -55,6 +55,8 @@ protected:
         record.major = 18;
         module_.Initialize(&record, "yev-leagues");
         module_.Start(&host_.api);
+        // What Start subscribes is checked through the simulated host; these tests watch the rest.
+        host_.calls.clear();
         // Reads succeed with the value in `served_` unless `readError_` is set.
         host_.onRequest = [this](HostReply* reply, const HostRequest*) {
             if (onRead_) {
@@ -424,7 +426,10 @@ TEST(ResourceEventsShutdown, UnsubscribesEveryNameWithAHandlerOnce)
     std::vector<std::string> unsubscribed = host.calls;
     std::sort(unsubscribed.begin(), unsubscribed.end());
     EXPECT_THAT(unsubscribed, ElementsAre("Unsubscribe OnJsonApiEvent_yev-gameflow_v1_session 77",
-                                          std::string("Unsubscribe ") + kSessionName + " 77"));
+                                          std::string("Unsubscribe ") + kSessionName + " 77",
+                                          "Unsubscribe OnServiceProxyAsyncEvent 77",
+                                          "Unsubscribe OnServiceProxyMethodEvent 77",
+                                          "Unsubscribe OnServiceProxyUuidEvent 77"));
     EXPECT_TRUE(host.subscriptions.empty());
 }
 

@@ -11,22 +11,24 @@
 
 #include "api/endpoint_response.h"
 #include "api/route_registrar.h"
-#include "host/host_value_json.h"
 #include "host/plugin_host.h"
 #include "host/plugin_session.h"
 #include "plugin/app_module.h"
+#include "support/module_in_host.h"
 #include "plugin/event_handlers.h"
 #include "plugin/lcds_events.h"
 #include "plugin/resource_observers.h"
 #include "plugin/wait_result_types.h"
 
-namespace Vorn {
+namespace Vorn::Testing {
 namespace {
 
 using Answer = MaybeType<Failure, BindingProperty>;
 
 class RuntimeModule final : public AppModule {
 public:
+    static constexpr char kShortName[] = "runtime";
+
     void RegisterApi() override
     {
         RouteRegistrar routes(*GetApiDispatcher(), GetTags());
@@ -73,33 +75,16 @@ private:
     std::optional<std::promise<Answer>> pending_;
 };
 
-RuntimeModule* loaded = nullptr;
-
-void* LoadRuntimeModule(PluginInitRecord* record)
-{
-    loaded = new RuntimeModule;
-    loaded->Initialize(record, "runtime");
-    return loaded;
-}
-
-TavHost::HostValue Json(std::string_view text)
-{
-    TavHost::HostValue value;
-    EXPECT_TRUE(TavHost::ParseHostValueJson(text, &value)) << text;
-    return value;
-}
 
 class RuntimeThroughHostTest : public testing::Test {
 protected:
     void SetUp() override
     {
-        host_.SeedResource("/runtime/v1/thing", Json(R"({"v":1})"));
-        std::string error;
-        ASSERT_TRUE(session_.Load({}, &error)) << error;
-        bool answer = false;
-        ASSERT_TRUE(session_.Start(&answer));
-        ASSERT_TRUE(answer);
+        host_.SeedResource("/runtime/v1/thing", HostJson(R"({"v":1})"));
+        ASSERT_NO_FATAL_FAILURE(LoadAndStart(session_));
     }
+
+    static RuntimeModule* loaded() { return loadedModule<RuntimeModule>; }
 
     void TearDown() override
     {
@@ -109,13 +94,13 @@ protected:
     }
 
     TavHost::PluginHost host_;
-    TavHost::PluginSession session_{host_, &LoadRuntimeModule, "tav-be-runtime"};
+    TavHost::PluginSession session_{host_, &LoadModuleForTesting<RuntimeModule>, "tav-be-runtime"};
 };
 
 TEST_F(RuntimeThroughHostTest, AWaitYieldsUntilTheEventArrivesInsideOneHostWait)
 {
     // Delivered in the host's next round, which the wait's first Yield runs.
-    host_.PostEvent("OnTestAnswer", Json(R"({"uri":"/x","eventType":"Create","data":{"n":5}})"));
+    host_.PostEvent("OnTestAnswer", HostJson(R"({"uri":"/x","eventType":"Create","data":{"n":5}})"));
     const TavHost::HostResponse response = session_.CallEndpoint(2, "/runtime/v1/answer");
 
     ASSERT_TRUE(response.Succeeded()) << *response.error;
@@ -144,11 +129,11 @@ TEST_F(RuntimeThroughHostTest, PublishedResourcesReachTheHostTwice)
 TEST_F(RuntimeThroughHostTest, LcdsMessagesBecomeJobsThatRunInALaterRound)
 {
     host_.PostEvent("OnLcdsEvent_com_test_Ping",
-                    Json(R"({"clientId":"c","subtopic":"s","typeName":"com.test.Ping","body":{"seq":1}})"));
+                    HostJson(R"({"clientId":"c","subtopic":"s","typeName":"com.test.Ping","body":{"seq":1}})"));
     ASSERT_TRUE(host_.RunUntilIdle());
 
-    ASSERT_EQ(loaded->pings.size(), 1u);
-    EXPECT_EQ(loaded->pings[0].Find("seq").GetUnsigned(), 1u);
+    ASSERT_EQ(loaded()->pings.size(), 1u);
+    EXPECT_EQ(loaded()->pings[0].Find("seq").GetUnsigned(), 1u);
     ASSERT_EQ(host_.ScheduledJobs().size(), 1u);
     EXPECT_EQ(host_.ScheduledJobs()[0].name, "Event: OnLcdsEvent (com.test.Ping)");
     EXPECT_EQ(host_.ScheduledJobs()[0].delaySeconds, 0.0);
@@ -158,36 +143,36 @@ TEST_F(RuntimeThroughHostTest, AJobRunFromInsideScheduleJobStillRunsOnce)
 {
     host_.MutableOptions().runJobsAtOnce = true;
     host_.PostEvent("OnLcdsEvent_com_test_Ping",
-                    Json(R"({"clientId":"c","subtopic":"s","typeName":"com.test.Ping","body":{"seq":2}})"));
+                    HostJson(R"({"clientId":"c","subtopic":"s","typeName":"com.test.Ping","body":{"seq":2}})"));
     ASSERT_TRUE(host_.RunUntilIdle());
 
-    ASSERT_EQ(loaded->pings.size(), 1u);
+    ASSERT_EQ(loaded()->pings.size(), 1u);
     EXPECT_EQ(host_.JobRuns().size(), 1u);
     EXPECT_EQ(host_.PendingJobCount(), 0u);
 }
 
 TEST_F(RuntimeThroughHostTest, ObservedResourcesAreReadAtStartThenFollowed)
 {
-    ASSERT_EQ(loaded->observed.size(), 1u);
-    EXPECT_EQ(loaded->observed[0].first, PluginResourceEventType::Create);
-    EXPECT_EQ(loaded->observed[0].second.Find("v").GetUnsigned(), 1u);
+    ASSERT_EQ(loaded()->observed.size(), 1u);
+    EXPECT_EQ(loaded()->observed[0].first, PluginResourceEventType::Create);
+    EXPECT_EQ(loaded()->observed[0].second.Find("v").GetUnsigned(), 1u);
 
-    host_.SetResource("/runtime/v1/thing", Json(R"({"v":2})"));
+    host_.SetResource("/runtime/v1/thing", HostJson(R"({"v":2})"));
     host_.DeleteResource("/runtime/v1/thing");
     ASSERT_TRUE(host_.RunUntilIdle());
 
-    ASSERT_EQ(loaded->observed.size(), 3u);
-    EXPECT_EQ(loaded->observed[1].first, PluginResourceEventType::Update);
-    EXPECT_EQ(loaded->observed[1].second.Find("v").GetUnsigned(), 2u);
-    EXPECT_EQ(loaded->observed[2].first, PluginResourceEventType::Delete);
+    ASSERT_EQ(loaded()->observed.size(), 3u);
+    EXPECT_EQ(loaded()->observed[1].first, PluginResourceEventType::Update);
+    EXPECT_EQ(loaded()->observed[1].second.Find("v").GetUnsigned(), 2u);
+    EXPECT_EQ(loaded()->observed[2].first, PluginResourceEventType::Delete);
 }
 
 TEST_F(RuntimeThroughHostTest, PayloadsThatDoNotConvertAreDropped)
 {
     host_.PostEvent("OnLcdsEvent_com_test_Ping", TavHost::HostValue::String("not a structure"));
     ASSERT_TRUE(host_.RunUntilIdle());
-    EXPECT_TRUE(loaded->pings.empty());
+    EXPECT_TRUE(loaded()->pings.empty());
 }
 
 }  // namespace
-}  // namespace Vorn
+}  // namespace Vorn::Testing
