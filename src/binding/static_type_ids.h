@@ -62,7 +62,87 @@
     X(PluginServiceProxyResponse, 0xC62A18F4)                                                   \
     /* The results of waits and server calls. */                                               \
     X(MaybeFailureBindingProperty, 0x5AC8E17D)                                                  \
-    X(MaybeFailureVoid, 0x3E71B6D4)
+    X(MaybeFailureVoid, 0x3E71B6D4)                                                             \
+    /* The leagues service's records, the vectors of them and the results of its server calls. */ \
+    X(ApiSeverity, 0x62A29288)                                                                  \
+    X(ApiLeagueQueueType, 0x03B030AA)                                                           \
+    X(ApiLeagueTier, 0xD9661A51)                                                                \
+    X(ApiLeagueRank, 0x9383E8DC)                                                                \
+    X(ApiMiniseries, 0x448BE04E)                                                                \
+    X(ApiLeagueEmblem, 0x47678753)                                                              \
+    X(ApiLoginSessionStates, 0x08BAE0B6)                                                        \
+    X(ApiGameflowPhase, 0xC964FB07)                                                             \
+    X(ApiLeagueStanding, 0x49A89E37)                                                            \
+    X(ApiLeagueDivision, 0xE99FD260)                                                            \
+    X(ApiLeague, 0x7257D17D)                                                                    \
+    X(ApiApexLeagues, 0xA889D7A6)                                                               \
+    X(ApiLeagueTeamMember, 0x77B49860)                                                          \
+    X(ApiLeagueTeam, 0xFC73FBEB)                                                                \
+    X(ApiLeagueChampAndStat, 0xB0100019)                                                        \
+    X(ApiLeaguesSummoner, 0x2686F57D)                                                           \
+    X(ApiLeagueNotificationItem, 0x414F9615)                                                    \
+    X(ApiLeagueNotificationResource, 0xE761D735)                                                \
+    X(ApiSeasonRewardConfig, 0x6366F6F5)                                                        \
+    X(ApiSimpleMessage, 0x7C0B27BB)                                                             \
+    X(ApiLoginDataPacket, 0xE3B8F044)                                                           \
+    X(ApiLoginSession, 0x69D5822B)                                                              \
+    X(ApiAchievedTier, 0xC37832BF)                                                              \
+    X(ApiParticipantTiers, 0x3338649A)                                                          \
+    X(ApiQueue, 0xD10C07FC)                                                                     \
+    X(ApiGameflowGameData, 0x88D32C5B)                                                          \
+    X(ApiGameflowSession, 0x0455AF58)                                                           \
+    X(ApiVectorLeagueEmblem, 0x208C1561)                                                        \
+    X(ApiVectorMiniseries, 0x490FFE65)                                                          \
+    X(ApiVectorLeagueStanding, 0x4C66F6E5)                                                      \
+    X(ApiVectorLeagueDivision, 0x2CFEC6D7)                                                      \
+    X(ApiVectorLeague, 0xF8B96CC6)                                                              \
+    X(ApiVectorLeagueTeamMember, 0xF782BD8D)                                                    \
+    X(ApiVectorLeagueChampAndStat, 0xE04393E3)                                                  \
+    X(ApiVectorLeagueNotificationResource, 0x4CDF5A2A)                                          \
+    X(ApiVectorSimpleMessage, 0x679789A2)                                                       \
+    X(ApiVectorAchievedTier, 0x4300B579)                                                        \
+    X(ApiVectorParticipantTiers, 0x76AC9636)                                                    \
+    X(ApiVectorLeagueQueueType, 0xC433F68C)                                                     \
+    X(LcdsQueueType, 0xCF5DC056)                                                                \
+    X(LcdsLeagueTier, 0x96710E38)                                                               \
+    X(LcdsLeagueRank, 0x514A708A)                                                               \
+    X(LcdsMiniSeriesDTO, 0x357D63E1)                                                            \
+    X(LcdsLeagueItemDTO, 0x23A06B52)                                                            \
+    X(LcdsSignedLeagueItemDTO, 0x875CA35F)                                                      \
+    X(LcdsLeagueListDTO, 0x99211AB4)                                                            \
+    X(LcdsSummonerLeagueListDTO, 0x250C727B)                                                    \
+    X(LcdsSummonerLeaguesDTO, 0xEDD2CE50)                                                       \
+    X(LcdsSummonerLeagueItemsDTO, 0x0A0AD26C)                                                   \
+    X(LcdsSignedSummonerLeagueItemsDTO, 0x66247C65)                                             \
+    X(LcdsTeamMemberInfoDTO, 0x99C66096)                                                        \
+    X(LcdsRosterDTO, 0x9124675A)                                                                \
+    X(LcdsTeamIdDTO, 0xF113FC5C)                                                                \
+    X(LcdsTeamDTO, 0x67B26906)                                                                  \
+    X(LcdsAggregatedStat, 0xBBDEDE0B)                                                           \
+    X(LcdsChampionStatInfo, 0xB8A67C6C)                                                         \
+    X(LcdsAggregatedStatsKey, 0x5EF51A8B)                                                       \
+    X(LcdsAggregatedStats, 0xB831091F)                                                          \
+    X(LcdsPlayerAggregatedStats, 0x50482B92)                                                    \
+    X(LcdsTeamAggregatedStats, 0xFB0A41A1)                                                      \
+    X(LcdsSimpleMessage, 0x98069718)                                                            \
+    X(LcdsSimpleMessageResponse, 0x337906DC)                                                    \
+    X(LcdsLeagueTierAndRankDTO, 0xFC7C8EDF)                                                     \
+    X(LcdsVectorLeagueItemDTO, 0xCA9A1DE1)                                                      \
+    X(LcdsVectorSignedLeagueItemDTO, 0x603AB88F)                                                \
+    X(LcdsVectorSummonerLeagueListDTO, 0x0EC5CAE8)                                              \
+    X(LcdsVectorTeamMemberInfoDTO, 0x5A2E4843)                                                  \
+    X(LcdsVectorAggregatedStat, 0x239CF3B8)                                                     \
+    X(LcdsVectorPlayerAggregatedStats, 0xC0A7F8FB)                                              \
+    X(LcdsVectorTeamAggregatedStats, 0x877709C2)                                                \
+    X(LcdsVectorLeagueTierAndRankDTO, 0x1E21E4C2)                                               \
+    X(MaybeFailureLeagueListDTO, 0x91A94383)                                                    \
+    X(MaybeFailureSummonerLeaguesDTO, 0x05FBF7C4)                                               \
+    X(MaybeFailureSummonerLeagueItemsDTO, 0xB0737083)                                           \
+    X(MaybeFailureSignedSummonerLeagueItemsDTO, 0x246F176B)                                     \
+    X(MaybeFailureVectorLeagueTierAndRankDTO, 0xE44AE727)                                       \
+    X(MaybeFailureTeamDTO, 0x719E58C0)                                                          \
+    X(MaybeFailureAggregatedStats, 0xB9377B8F)                                                  \
+    X(MaybeFailureVectorTeamAggregatedStats, 0xB32C9C94)
 // clang-format on
 
 namespace Vorn::StaticTypeIds {

@@ -1,7 +1,20 @@
 // The leagues plugin object: everything of the plugin lives in it, from the load call to Shutdown.
 #pragma once
 
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "api/endpoint_response.h"
+#include "api/route_result.h"
+#include "binding/binding_property.h"
+#include "binding/failure.h"
+#include "binding/maybe_type.h"
+#include "leagues/api_records.h"
+#include "leagues/lcds_records.h"
+#include "leagues/league_notification_store.h"
 #include "plugin/app_module.h"
+#include "plugin/resource_event.h"
 
 namespace Vorn::Client::Leagues {
 
@@ -10,8 +23,61 @@ public:
     LeaguesPlugin() = default;
     ~LeaguesPlugin() override = default;
 
+    // The server and Api record types, then the eight routes.
     void RegisterApi() override;
+    // Observes the six resources in order, then handles the server's leagues messages.
     bool OnStart() override;
+
+    // The endpoints.
+    EndpointResponse<std::vector<Api::League>> GetSummonerLeaguesEndpoint(uint64_t summonerId);
+    EndpointResponse<Api::ApexLeagues> GetChallengerLeaguesEndpoint();
+    EndpointResponse<Api::LeagueTeam> GetTeamEndpoint(const std::string& id);
+    EndpointResponse<std::vector<Api::LeagueChampAndStat>> GetSummonerTopChampsEndpoint(uint64_t summonerId);
+    EndpointResponse<std::vector<Api::LeagueNotificationResource>> GetNotificationsEndpoint();
+    EndpointResponse<LCDS::SignedSummonerLeagueItemsDTO> GetSignedLeaguesEndpoint();
+    RouteResult AcknowledgeNotificationEndpoint(uint64_t id);
+    EndpointResponse<std::vector<Api::ParticipantTiers>> GetTiersEndpoint(
+        const std::vector<uint64_t>& summonerIds, const std::vector<Api::LeagueQueueType>& queueTypes);
+
+    // What the observed resources say.
+    void OnLoginSession(const ResourceEvent<Api::LoginSession>& event);
+    void OnLoginDataPacket(const ResourceEvent<Api::LoginDataPacket>& event);
+    void OnSeasonRewardConfig(const ResourceEvent<Api::SeasonRewardConfig>& event);
+    void OnLeagueServiceEnabled(const ResourceEvent<BindingProperty>& event);
+    void OnJwtEnabled(const ResourceEvent<BindingProperty>& event);
+    void OnGameflowSession(const ResourceEvent<Api::GameflowSession>& event);
+
+    // Rebuilds the notifications from the player's league positions and publishes them.
+    void RefreshLeaguesNotifications();
+    MaybeType<Failure, LCDS::SummonerLeagueItemsDTO> LoadSummonerLeaguesData();
+    MaybeType<Failure, LCDS::SignedSummonerLeagueItemsDTO> LoadSignedSummonerLeaguesData();
+    // Hands the signed position of the queue to the draft service as champion select begins.
+    void SendSignedLeagueToDraft(LCDS::LeaguesLcdsQueueType queueType);
+    // A server message of the leagues dialog class.
+    void HandleLeaguesMessage(const LCDS::LeaguesLcdsSimpleMessage& message);
+
+    uint64_t GetSummonerId() const { return summonerId_; }
+    uint64_t GetAccountId() const { return accountId_; }
+    bool IsLoggedIn() const { return loggedIn_; }
+    bool IsLeagueServiceEnabled() const { return leagueServiceEnabled_; }
+    bool IsJwtEnabled() const { return JWTEnabled_; }
+    bool IsSeasonRewardConfigReceived() const { return seasonRewardConfigReceived_; }
+    Api::GameflowPhase GetGameflowPhase() const { return gameflowPhase_; }
+    LeagueNotificationStore& GetNotifications() { return notifications_; }
+
+private:
+    void RegisterRoutes();
+    void SubscribeResources();
+    void PublishNotifications();
+
+    uint64_t summonerId_ = 0;
+    uint64_t accountId_ = 0;
+    LeagueNotificationStore notifications_;
+    bool seasonRewardConfigReceived_ = false;
+    bool leagueServiceEnabled_ = false;
+    bool loggedIn_ = false;
+    bool JWTEnabled_ = false;
+    Api::GameflowPhase gameflowPhase_ = Api::GameflowPhase::None;
 };
 
 // Creates and initializes the plugin object; null when it cannot be created.
