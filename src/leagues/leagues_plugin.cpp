@@ -30,12 +30,6 @@ bool IsPresent(PluginResourceEventType type)
     return type == PluginResourceEventType::Create || type == PluginResourceEventType::Update;
 }
 
-// The answer of an endpoint that this plugin does not serve yet.
-HttpResponse NotServedYet()
-{
-    return MakeInternalServerErrorResponse("");
-}
-
 }  // namespace
 
 void LeaguesPlugin::RegisterApi()
@@ -115,6 +109,9 @@ void LeaguesPlugin::SubscribeResources()
 void LeaguesPlugin::OnLoginSession(const ResourceEvent<Api::LoginSession>& event)
 {
     if (!IsPresent(event.eventType)) {
+        if (loggedIn_) {
+            DropSignedLeagues();
+        }
         loggedIn_ = false;
         summonerId_ = 0;
         accountId_ = 0;
@@ -127,6 +124,9 @@ void LeaguesPlugin::OnLoginSession(const ResourceEvent<Api::LoginSession>& event
     if (!wasLoggedIn && loggedIn_) {
         summonerId_ = event.data.summonerId;
         accountId_ = event.data.accountId;
+    }
+    if (wasLoggedIn && !loggedIn_) {
+        DropSignedLeagues();
     }
 }
 
@@ -246,47 +246,6 @@ RouteResult LeaguesPlugin::AcknowledgeNotificationEndpoint(uint64_t id)
 {
     return AcknowledgeNotification(notifications_, id, accountId_, *this);
 }
-
-// Served from the next steps on; until then they answer an error, never an invented success.
-EndpointResponse<std::vector<Api::League>> LeaguesPlugin::GetSummonerLeaguesEndpoint(uint64_t)
-{
-    return NotServedYet();
-}
-
-EndpointResponse<Api::ApexLeagues> LeaguesPlugin::GetChallengerLeaguesEndpoint()
-{
-    return NotServedYet();
-}
-
-EndpointResponse<Api::LeagueTeam> LeaguesPlugin::GetTeamEndpoint(const std::string&)
-{
-    return NotServedYet();
-}
-
-EndpointResponse<std::vector<Api::LeagueChampAndStat>> LeaguesPlugin::GetSummonerTopChampsEndpoint(uint64_t)
-{
-    return NotServedYet();
-}
-
-EndpointResponse<LCDS::SignedSummonerLeagueItemsDTO> LeaguesPlugin::GetSignedLeaguesEndpoint()
-{
-    return NotServedYet();
-}
-
-EndpointResponse<std::vector<Api::ParticipantTiers>> LeaguesPlugin::GetTiersEndpoint(
-    const std::vector<uint64_t>&, const std::vector<Api::LeagueQueueType>&)
-{
-    return NotServedYet();
-}
-
-MaybeType<Failure, LCDS::SignedSummonerLeagueItemsDTO> LeaguesPlugin::LoadSignedSummonerLeaguesData()
-{
-    return Failure::FromStatic("Signed league positions are not loaded yet");
-}
-
-void LeaguesPlugin::SendSignedLeagueToDraft(LCDS::LeaguesLcdsQueueType) {}
-
-void LeaguesPlugin::HandleLeaguesMessage(const LCDS::LeaguesLcdsSimpleMessage&) {}
 
 LeaguesPlugin* CreateLeaguesPlugin(PluginInitRecord* record, const char* shortName)
 {

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <list>
 #include <string>
 #include <vector>
 
@@ -50,10 +51,22 @@ public:
     // Rebuilds the notifications from the player's league positions and publishes them.
     void RefreshLeaguesNotifications();
     MaybeType<Failure, LCDS::SummonerLeagueItemsDTO> LoadSummonerLeaguesData();
+
+    // League lists (summoner_leagues_endpoints.cpp).
+    void LoadApexLeagues(Api::LeagueQueueType queueType, Api::ApexLeagues& leagues);
+    MaybeType<Failure, Api::League> GetLeague(const std::string& method, Api::LeagueQueueType queueType,
+                                              uint64_t summonerId, const std::vector<std::string>& arguments);
+
+    // Signed league positions (signed_leagues.cpp).
     MaybeType<Failure, LCDS::SignedSummonerLeagueItemsDTO> LoadSignedSummonerLeaguesData();
+    // Schedules the revalidation of the cached tokens before the earliest expires.
+    void UpdateSignedSummonerLeaguesData();
     // Hands the signed position of the queue to the draft service as champion select begins.
     void SendSignedLeagueToDraft(LCDS::LeaguesLcdsQueueType queueType);
-    // A server message of the leagues dialog class.
+    // The player signed out: the cached tokens are theirs and must go.
+    void DropSignedLeagues();
+
+    // A server message of the leagues dialog class (league_notification_sources.cpp).
     void HandleLeaguesMessage(const LCDS::LeaguesLcdsSimpleMessage& message);
 
     uint64_t GetSummonerId() const { return summonerId_; }
@@ -78,6 +91,10 @@ private:
     bool loggedIn_ = false;
     bool JWTEnabled_ = false;
     Api::GameflowPhase gameflowPhase_ = Api::GameflowPhase::None;
+
+    // Signed league positions (signed_leagues.cpp owns these).
+    std::list<LCDS::SignedLeagueItemDTO> signedLeagues_;
+    bool revalidationPending_ = false;
 };
 
 // Creates and initializes the plugin object; null when it cannot be created.
