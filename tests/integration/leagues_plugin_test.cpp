@@ -117,6 +117,62 @@ TEST_F(LeaguesPluginTest, RegistersTheEightRoutesWithTheirArguments)
     }
 }
 
+// One registered function as the host's record describes it.
+struct RegisteredFunction {
+    std::string name;
+    std::string path;
+    std::vector<std::string> arguments;  // "name:typeName"
+    std::string returnTypeName;
+    std::vector<std::string> tags;
+};
+
+std::vector<RegisteredFunction> ReadFunctions(const Vorn::HostRegistrationRecord& record)
+{
+    std::vector<RegisteredFunction> functions;
+    const Vorn::HttpFunctionInfo* info = record.functions.Get();
+    for (uint32_t index = 0; index < record.functionCount.Get() && info != nullptr; ++index) {
+        RegisteredFunction function;
+        function.name = info->function.name.Get();
+        function.path = info->path.Get();
+        const Vorn::NativeArgumentInfo* argument = info->function.arguments.Get();
+        for (uint32_t a = 0; a < info->function.argumentCount.Get() && argument != nullptr; ++a) {
+            const char* type = argument->typeName.Get();
+            function.arguments.push_back(std::string(argument->name.Get()) + ":" + (type != nullptr ? type : ""));
+            argument = argument->next.Get();
+        }
+        const char* returned = info->function.returnTypeName.Get();
+        function.returnTypeName = returned != nullptr ? returned : "";
+        for (uint32_t t = 0; t < info->function.tagCount.Get(); ++t) {
+            function.tags.push_back(info->function.tags.Get()[t]);
+        }
+        functions.push_back(std::move(function));
+        info = Vorn::NextHttpFunction(info);
+    }
+    std::sort(functions.begin(), functions.end(),
+              [](const RegisteredFunction& a, const RegisteredFunction& b) { return a.path < b.path; });
+    return functions;
+}
+
+TEST_F(LeaguesPluginTest, EveryRouteIsNamedAfterItsMethodAndPathAndCarriesThePluginsTags)
+{
+    LoadAndStart();
+    ASSERT_NE(session_->Registration(), nullptr);
+    const std::vector<RegisteredFunction> functions = ReadFunctions(*session_->Registration());
+    ASSERT_EQ(functions.size(), 8u);
+    for (const RegisteredFunction& function : functions) {
+        EXPECT_THAT(function.tags, ElementsAre("Plugins", "Plugin yev-leagues")) << function.name;
+    }
+    // Sorted by path.
+    EXPECT_EQ(functions[0].name, "GetYevLeaguesV1ChallengerLeagues");
+    EXPECT_EQ(functions[0].returnTypeName, "YevLeaguesApexLeagues");
+    EXPECT_THAT(functions[1].arguments, ElementsAre(testing::StartsWith("summonerId:")));
+    EXPECT_EQ(functions[3].name, "GetYevLeaguesV1TeamsById");
+    EXPECT_THAT(functions[3].arguments, ElementsAre(testing::StartsWith("id:")));
+    EXPECT_EQ(functions[7].path, "/yev-leagues/v2/tiers");
+    EXPECT_THAT(functions[7].arguments,
+                ElementsAre(testing::StartsWith("summonerIds:"), "queueTypes:YevLeaguesLeagueQueueType"));
+}
+
 TEST_F(LeaguesPluginTest, StartReadsTheSixResourcesInOrderThenListensForServerMessages)
 {
     LoadAndStart();
