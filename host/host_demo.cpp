@@ -2,10 +2,13 @@
 
 #include <cinttypes>
 #include <memory>
+#include <utility>
 
 #include "host/plugin_host.h"
 #include "host/plugin_library.h"
 #include "host/registration_reader.h"
+#include "host/scenario.h"
+#include "host/scenario_report.h"
 
 namespace TavHost {
 
@@ -83,30 +86,7 @@ bool PrintRegistration(std::FILE* out, const PluginSession& session, std::string
     return true;
 }
 
-// "METHOD URL" into its two parts; false when either is missing.
-bool SplitRequestLine(const std::string& line, std::string* method, std::string* url)
-{
-    const size_t space = line.find(' ');
-    if (space == 0 || space == std::string::npos) return false;
-    const size_t start = line.find_first_not_of(' ', space);
-    if (start == std::string::npos) return false;
-    *method = line.substr(0, space);
-    *url = line.substr(start);
-    return true;
-}
 
-void PrintIndented(std::FILE* out, const std::string& text, const char* prefix)
-{
-    size_t start = 0;
-    while (start <= text.size()) {
-        size_t end = text.find('\n', start);
-        if (end == std::string::npos) end = text.size();
-        std::fputs(prefix, out);
-        std::fwrite(text.data() + start, 1, end - start, out);
-        std::fputc('\n', out);
-        start = end + 1;
-    }
-}
 
 void RunRequests(std::FILE* out, const DemoOptions& options, PluginHost& host, PluginSession& session)
 {
@@ -115,7 +95,7 @@ void RunRequests(std::FILE* out, const DemoOptions& options, PluginHost& host, P
     for (const std::string& line : options.requests) {
         std::string method;
         std::string url;
-        SplitRequestLine(line, &method, &url);
+        ParseRequestLine(line, &method, &url);
         EndpointCallOptions call;
         call.raw = options.rawRequests;
         call.methodText = method;
@@ -138,9 +118,19 @@ void PrintDemoUsage(std::FILE* out)
     std::fputs(
         "usage: tav-host [--plugin PATH] [--core-version X.Y.Z] [--echo-log]\n"
         "                [--request \"METHOD URL\"]... [--raw]\n"
-        "  Loads the plugin into the simulated host, starts it, calls its endpoints with the\n"
-        "  requests given, prints the answers and what the host saw, and shuts it down.\n"
-        "  A query on a URL becomes named arguments; --raw passes the URLs unchanged.\n",
+        "       tav-host [--plugin PATH] [--json] [--log] [--stable] [--core-version X.Y.Z]\n"
+        "                [--echo-log] [--raw] SCENARIO [--step \"METHOD URL\"]...\n"
+        "  Without a scenario: loads the plugin into the simulated host, starts it, calls its\n"
+        "  endpoints with the requests given, prints the answers and what the host saw, and\n"
+        "  shuts it down.\n"
+        "  With a scenario file: sets up the host as it says, runs its steps (requests, resource\n"
+        "  changes, server messages, time advances) and then each --step, and reports every\n"
+        "  answer with its status, the events the plugin sent and the server calls it made.\n"
+        "  A query on a URL becomes named arguments; --raw passes the URLs unchanged.\n"
+        "  --json      one JSON object per line instead of the report for people\n"
+        "  --log       the plugin's log lines in the report too\n"
+        "  --stable    uuids, minted tokens, job delays and memory figures as placeholders\n"
+        "  --echo-log  the plugin's log to stderr as it arrives\n",
         out);
 }
 
@@ -157,7 +147,14 @@ bool ParseDemoArguments(int argc, const char* const* argv, const std::string& de
             parsed.echoLog = true;
         } else if (argument == "--raw") {
             parsed.rawRequests = true;
-        } else if (argument == "--plugin" || argument == "--core-version" || argument == "--request") {
+        } else if (argument == "--json") {
+            parsed.json = true;
+        } else if (argument == "--log") {
+            parsed.log = true;
+        } else if (argument == "--stable") {
+            parsed.stable = true;
+        } else if (argument == "--plugin" || argument == "--core-version" || argument == "--request" ||
+                   argument == "--step") {
             if (i + 1 >= argc) {
                 *error = argument + " needs a value";
                 return false;
@@ -167,19 +164,36 @@ bool ParseDemoArguments(int argc, const char* const* argv, const std::string& de
             std::string url;
             if (argument == "--plugin") {
                 parsed.pluginPath = value;
-            } else if (argument == "--request") {
-                if (!SplitRequestLine(value, &method, &url)) {
-                    *error = "--request takes \"METHOD URL\", not '" + value + "'";
+            } else if (argument == "--request" || argument == "--step") {
+                if (!ParseRequestLine(value, &method, &url)) {
+                    *error = argument + " takes \"METHOD URL\", not '" + value + "'";
                     return false;
                 }
-                parsed.requests.push_back(value);
+                (argument == "--step" ? parsed.steps : parsed.requests).push_back(value);
             } else if (!ParseCoreVersion(value, &parsed.coreVersion)) {
                 *error = "--core-version takes X.Y.Z with three numbers, not '" + value + "'";
                 return false;
             }
+            parsed.coreVersionGiven = parsed.coreVersionGiven || argument == "--core-version";
+        } else if (!argument.empty() && argument[0] != '-') {
+            if (!parsed.scenarioPath.empty()) {
+                *error = "one scenario at a time, not both '" + parsed.scenarioPath + "' and '" + argument + "'";
+                return false;
+            }
+            parsed.scenarioPath = argument;
         } else {
             *error = "unknown argument '" + argument + "'";
             return false;
+        }
+    }
+    if (parsed.scenarioPath.empty()) {
+        for (const auto& [set, name] : {std::pair{parsed.json, "--json"}, std::pair{parsed.log, "--log"},
+                                        std::pair{parsed.stable, "--stable"},
+                                        std::pair{!parsed.steps.empty(), "--step"}}) {
+            if (set && !parsed.help) {
+                *error = std::string(name) + " goes with a scenario file";
+                return false;
+            }
         }
     }
     if (parsed.pluginPath.empty() && !parsed.help) {
@@ -193,13 +207,9 @@ bool ParseDemoArguments(int argc, const char* const* argv, const std::string& de
 int RunDemo(const DemoOptions& options, std::FILE* out, std::FILE* err)
 {
     std::string error;
-    const std::unique_ptr<PluginLibrary> library = PluginLibrary::Open(options.pluginPath, &error);
+    Vorn::PluginLoadFunction load = nullptr;
+    const std::unique_ptr<PluginLibrary> library = PluginLibrary::OpenWithLoad(options.pluginPath, &load, &error);
     if (library == nullptr) {
-        std::fprintf(err, "tav-host: %s\n", error.c_str());
-        return kExitFailed;
-    }
-    const Vorn::PluginLoadFunction load = library->LoadFunction(&error);
-    if (load == nullptr) {
         std::fprintf(err, "tav-host: %s\n", error.c_str());
         return kExitFailed;
     }

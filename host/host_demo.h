@@ -1,5 +1,5 @@
-// What tav-host does: load a plugin into the simulated host, start it, print what the host saw,
-// and shut it down. Kept out of main so that tests can run it.
+// What tav-host does without a scenario: load a plugin into the simulated host, start it, print
+// what the host saw, and shut it down; and its command line. Kept out of main so tests can run it.
 #pragma once
 
 #include <cstdio>
@@ -13,12 +13,21 @@ namespace TavHost {
 struct DemoOptions {
     std::string pluginPath;
     CoreVersion coreVersion;
+    bool coreVersionGiven = false;  // --core-version was on the command line
     bool echoLog = false;
     bool help = false;
     // "METHOD URL" each, called in order once the plugin has started.
     std::vector<std::string> requests;
     // Pass the request URLs unchanged, query included, instead of as path and named arguments.
     bool rawRequests = false;
+
+    // A scenario file to run instead; the options below go with it.
+    std::string scenarioPath;
+    bool json = false;    // one JSON object per line
+    bool log = false;     // the plugin's log lines in the report
+    bool stable = false;  // what varies from run to run replaced by placeholders
+    // "METHOD URL" each, run after the scenario's steps (--request adds to these too).
+    std::vector<std::string> steps;
 };
 
 // Exit codes of tav-host.

@@ -35,4 +35,14 @@ Vorn::PluginLoadFunction PluginLibrary::LoadFunction(std::string* error) const
     return reinterpret_cast<Vorn::PluginLoadFunction>(symbol);
 }
 
+std::unique_ptr<PluginLibrary> PluginLibrary::OpenWithLoad(const std::string& path, Vorn::PluginLoadFunction* load,
+                                                           std::string* error)
+{
+    std::unique_ptr<PluginLibrary> library = Open(path, error);
+    if (library == nullptr) return nullptr;
+    *load = library->LoadFunction(error);
+    if (*load == nullptr) return nullptr;
+    return library;
+}
+
 }  // namespace TavHost

@@ -18,6 +18,9 @@ public:
 
     // The plugin's load function, or null with a message when the library does not export it.
     Vorn::PluginLoadFunction LoadFunction(std::string* error) const;
+    // Open and LoadFunction together: null with a message when either fails.
+    static std::unique_ptr<PluginLibrary> OpenWithLoad(const std::string& path, Vorn::PluginLoadFunction* load,
+                                                       std::string* error);
     const std::string& Path() const { return path_; }
 
 private:

@@ -60,6 +60,14 @@ public:
     // player's league positions.
     void AddLoginDataPacketNotifications(const Api::LoginDataPacket& packet, LeaguesPlugin& plugin);
     void UpdateDecayNotifications(const std::vector<LCDS::LeaguesLcdsLeagueItemDTO>& positions);
+    void UpdatePositionNotifications(const std::vector<LCDS::LeaguesLcdsLeagueItemDTO>& positions);
+    // A server leagues message: its notification and extras; false for a message of another type.
+    bool AddMessageNotification(const LCDS::LeaguesLcdsSimpleMessage& message);
+    // The series-cancel and decay-demotion extras of a message notification.
+    void AddMessageExtras(const SharedNotification& notification);
+    // A decay or series-inactivity notification of one position, with the next id.
+    SharedNotification MakeSystemNotification(const LCDS::LeaguesLcdsLeagueItemDTO& position, const std::string& type,
+                                              const std::string& titleType, uint64_t priority);
 
     // The visible message notification with that id; null when there is none.
     SharedNotification FindMessageNotification(uint64_t id) const;

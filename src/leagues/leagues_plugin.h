@@ -95,6 +95,12 @@ private:
     // Signed league positions (signed_leagues.cpp owns these).
     std::list<LCDS::SignedLeagueItemDTO> signedLeagues_;
     bool revalidationPending_ = false;
+    // Raised at sign-out: a job or a load begun before then finds it changed and keeps nothing.
+    uint64_t signedLeaguesGeneration_ = 0;
+    // True while the load that the revalidation job started schedules the next job.
+    bool reloadFromRevalidationJob_ = false;
+    // The revalidation job; does nothing when the player signed out after it was scheduled.
+    void OnRevalidateJwtTimer(uint64_t generation);
 };
 
 // Creates and initializes the plugin object; null when it cannot be created.

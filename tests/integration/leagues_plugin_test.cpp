@@ -285,19 +285,6 @@ TEST_F(LeaguesPluginTest, NotificationsAnswerAnEmptyListAndUnknownIdsCannotBeAck
                          "acknowledgeable notification");
 }
 
-TEST_F(LeaguesPluginTest, EndpointsOfLaterStepsAnswerAnErrorNotAValue)
-{
-    LoadAndStart();
-    for (const char* url : {"/yev-leagues/v1/summoner-leagues/21", "/yev-leagues/v1/challenger-leagues",
-                            "/yev-leagues/v1/teams/TEAM-1", "/yev-leagues/v1/summoner-top-champs/21",
-                            "/yev-leagues/v2/summoner-leagues/current-summoner/signed-leagues",
-                            "/yev-leagues/v2/tiers?summonerIds=[21]&queueTypes=[\"SOLO5V5\"]"}) {
-        const TavHost::HostResponse response = session_->CallEndpoint(kGet, url);
-        EXPECT_EQ(response.status, 500u) << url;
-        EXPECT_EQ(response.error, "Internal server error") << url;
-    }
-}
-
 TEST_F(LeaguesPluginTest, ShutdownLeavesNothingSubscribed)
 {
     SignIn();
