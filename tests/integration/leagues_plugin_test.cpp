@@ -32,13 +32,6 @@ constexpr char kJwtEnabled[] = "/yev-platform-config/v1/namespaces/LeagueConfig/
 constexpr char kNotifications[] = "/yev-leagues/v2/notifications";
 constexpr char kNotificationEvent[] = "OnJsonApiEvent_yev-leagues_v2_notifications";
 
-TavHost::HostValue Json(std::string_view text)
-{
-    TavHost::HostValue value;
-    EXPECT_TRUE(TavHost::ParseHostValueJson(text, &value)) << text;
-    return value;
-}
-
 class LeaguesPluginTest : public PluginFixture {
 protected:
     void SignIn(uint64_t summonerId = 21, uint64_t accountId = 2100)

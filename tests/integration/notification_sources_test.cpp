@@ -33,13 +33,6 @@ constexpr char kSummonerLeaguesEvent[] = "OnJsonApiEvent_yev-leagues_v1_summoner
 constexpr char kMessageClass[] = "com.vornworks.platform.messaging.persistence.SimpleDialogMessage";
 constexpr char kAcknowledgeKey[] = "clientFacadeService.callPersistenceMessaging";
 
-TavHost::HostValue Json(std::string_view text)
-{
-    TavHost::HostValue value;
-    EXPECT_TRUE(TavHost::ParseHostValueJson(text, &value)) << text;
-    return value;
-}
-
 TavHost::HostValue Message(const std::string& msgId, const std::string& param)
 {
     return TavHost::HostValue::Structure({

@@ -116,13 +116,6 @@ TavHost::ServiceProxyScript Failing(std::string error)
     return script;
 }
 
-TavHost::HostValue Json(std::string_view text)
-{
-    TavHost::HostValue value;
-    EXPECT_TRUE(TavHost::ParseHostValueJson(text, &value)) << text;
-    return value;
-}
-
 // One publication of the signed-leagues resource.
 struct Publication {
     std::string eventType;

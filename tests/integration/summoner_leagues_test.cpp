@@ -21,8 +21,6 @@ using testing::ElementsAre;
 using testing::IsEmpty;
 
 constexpr uint32_t kGet = 2;
-constexpr int32_t kWarnLevel = 1;
-constexpr int32_t kErrorLevel = 2;
 
 constexpr char kSession[] = "/yev-login/v1/session";
 constexpr char kServiceEnabled[] = "/yev-platform-config/v1/namespaces/ClientSystemStates/leagueServiceEnabled";
@@ -31,13 +29,6 @@ constexpr char kLeaguesForPlayer[] = "leagues.getAllLeaguesForPlayer";
 constexpr char kChallenger[] = "leagues.getChallengerLeague";
 constexpr char kMaster[] = "leagues.getMasterLeagueTopX";
 constexpr uint64_t kMe = 21;
-
-TavHost::HostValue Json(std::string_view text)
-{
-    TavHost::HostValue value;
-    EXPECT_TRUE(TavHost::ParseHostValueJson(text, &value)) << text;
-    return value;
-}
 
 // One server entry as JSON. Options are extra members, such as R"("inactive":true)".
 std::string Entry(const std::string& id, const char* rank, int points, const std::string& extra = "")
@@ -140,25 +131,8 @@ protected:
         return response;
     }
 
-    // The plugin's WARN and ERROR lines since the last request, as "level text" without the
-    // plugin's name (the service proxy's progress lines are left out).
-    std::vector<std::string> NewLogLines() const
-    {
-        const std::string prefix = session_->ShortName() + ": ";
-        std::vector<std::string> lines;
-        for (size_t index = logMark_; index < host_.LogLines().size(); ++index) {
-            const TavHost::LogLine& line = host_.LogLines()[index];
-            if (line.level != kWarnLevel && line.level != kErrorLevel) {
-                continue;
-            }
-            std::string text = line.text;
-            if (text.compare(0, prefix.size(), prefix) == 0) {
-                text.erase(0, prefix.size());
-            }
-            lines.push_back(std::to_string(line.level) + " " + text);
-        }
-        return lines;
-    }
+    // The plugin's warnings and errors since the last request.
+    std::vector<std::string> NewLogLines() const { return WarningsAndErrorsSince(logMark_); }
 
     // "method payload" of each server call since the last request.
     std::vector<std::string> NewCalls() const

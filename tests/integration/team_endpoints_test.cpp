@@ -23,8 +23,6 @@ using testing::IsEmpty;
 using testing::UnorderedElementsAre;
 
 constexpr uint32_t kGet = 2;
-constexpr int32_t kWarnLevel = 1;
-constexpr int32_t kErrorLevel = 2;
 
 constexpr char kFindTeam[] = "summonerTeamService.findTeamById";
 constexpr char kTeamStats[] = "playerStatsService.getTeamAggregatedStats";
@@ -32,13 +30,6 @@ constexpr char kAggregatedStats[] = "playerStatsService.getAggregatedStats";
 constexpr char kTiers[] = "leagues.getTiersForParticipants";
 constexpr char kTeamClass[] = "com.vornworks.team.dto.TeamDTO";
 constexpr char kStatsClass[] = "com.vornworks.platform.statistics.AggregatedStats";
-
-TavHost::HostValue Json(std::string_view text)
-{
-    TavHost::HostValue value;
-    EXPECT_TRUE(TavHost::ParseHostValueJson(text, &value)) << text;
-    return value;
-}
 
 std::string Compact(const rapidjson::Value& value)
 {
@@ -112,25 +103,8 @@ protected:
         return TavHost::NativeToJson(response.value.Native());
     }
 
-    // The plugin's warnings and errors since the last request, as "level text" without the
-    // plugin's name.
-    std::vector<std::string> NewLogLines() const
-    {
-        const std::string prefix = session_->ShortName() + ": ";
-        std::vector<std::string> lines;
-        for (size_t index = logMark_; index < host_.LogLines().size(); ++index) {
-            const TavHost::LogLine& line = host_.LogLines()[index];
-            if (line.level != kWarnLevel && line.level != kErrorLevel) {
-                continue;
-            }
-            std::string text = line.text;
-            if (text.compare(0, prefix.size(), prefix) == 0) {
-                text.erase(0, prefix.size());
-            }
-            lines.push_back(std::to_string(line.level) + " " + text);
-        }
-        return lines;
-    }
+    // The plugin's warnings and errors since the last request.
+    std::vector<std::string> NewLogLines() const { return WarningsAndErrorsSince(logMark_); }
 
     static std::string Error(const std::string& text) { return std::to_string(kErrorLevel) + " " + text; }
 
