@@ -111,6 +111,16 @@ void RunRequests(std::FILE* out, const DemoOptions& options, PluginHost& host, P
     }
 }
 
+// GET, POST, ...: upper-case letters only, so a second file name is never taken for one.
+bool IsMethodWord(const std::string& word)
+{
+    if (word.empty()) return false;
+    for (const char c : word) {
+        if (c < 'A' || c > 'Z') return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 void PrintDemoUsage(std::FILE* out)
@@ -119,17 +129,19 @@ void PrintDemoUsage(std::FILE* out)
         "usage: tav-host [--plugin PATH] [--core-version X.Y.Z] [--echo-log]\n"
         "                [--request \"METHOD URL\"]... [--raw]\n"
         "       tav-host [--plugin PATH] [--json] [--log] [--stable] [--core-version X.Y.Z]\n"
-        "                [--echo-log] [--raw] SCENARIO [--step \"METHOD URL\"]...\n"
+        "                [--echo-log] [--raw] SCENARIO [--step \"METHOD URL\"]... [METHOD URL]...\n"
         "  Without a scenario: loads the plugin into the simulated host, starts it, calls its\n"
         "  endpoints with the requests given, prints the answers and what the host saw, and\n"
         "  shuts it down.\n"
         "  With a scenario file: sets up the host as it says, runs its steps (requests, resource\n"
-        "  changes, server messages, time advances) and then each --step, and reports every\n"
-        "  answer with its status, the events the plugin sent and the server calls it made.\n"
+        "  changes, server messages, time advances), then each --step or METHOD URL pair in\n"
+        "  order, and reports every answer with its status, the events the plugin sent, the\n"
+        "  server calls it made, and its memory in use after Shutdown.\n"
         "  A query on a URL becomes named arguments; --raw passes the URLs unchanged.\n"
         "  --json      one JSON object per line instead of the report for people\n"
         "  --log       the plugin's log lines in the report too\n"
-        "  --stable    uuids, minted tokens, job delays and memory figures as placeholders\n"
+        "  --stable    uuids, minted tokens, job delays and memory figures as placeholders,\n"
+        "              and the scenario by its file name only\n"
         "  --echo-log  the plugin's log to stderr as it arrives\n",
         out);
 }
@@ -139,6 +151,7 @@ bool ParseDemoArguments(int argc, const char* const* argv, const std::string& de
 {
     DemoOptions parsed;
     parsed.pluginPath = defaultPlugin;
+    std::string pendingMethod;
     for (int i = 1; i < argc; ++i) {
         const std::string argument = argv[i];
         if (argument == "--help" || argument == "-h") {
@@ -176,6 +189,16 @@ bool ParseDemoArguments(int argc, const char* const* argv, const std::string& de
             }
             parsed.coreVersionGiven = parsed.coreVersionGiven || argument == "--core-version";
         } else if (!argument.empty() && argument[0] != '-') {
+            if (!pendingMethod.empty()) {
+                parsed.steps.push_back(pendingMethod + " " + argument);
+                pendingMethod.clear();
+                continue;
+            }
+            // After the scenario, METHOD URL as two words is one more step.
+            if (!parsed.scenarioPath.empty() && IsMethodWord(argument)) {
+                pendingMethod = argument;
+                continue;
+            }
             if (!parsed.scenarioPath.empty()) {
                 *error = "one scenario at a time, not both '" + parsed.scenarioPath + "' and '" + argument + "'";
                 return false;
@@ -185,6 +208,10 @@ bool ParseDemoArguments(int argc, const char* const* argv, const std::string& de
             *error = "unknown argument '" + argument + "'";
             return false;
         }
+    }
+    if (!pendingMethod.empty()) {
+        *error = "the request " + pendingMethod + " needs a URL after it";
+        return false;
     }
     if (parsed.scenarioPath.empty()) {
         for (const auto& [set, name] : {std::pair{parsed.json, "--json"}, std::pair{parsed.log, "--log"},

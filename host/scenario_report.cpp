@@ -234,9 +234,11 @@ void ScenarioReport::PrintForPeople(const Vorn::NativeValue& line)
         std::fprintf(out_, "failed: %s\n", text("failure").c_str());
     } else if (kind == "memory") {
         const Vorn::NativeValue* figures = member("memory");
-        std::fprintf(out_, "memory counters before shutdown:\n");
+        std::fprintf(out_, "memory after shutdown:\n");
         if (figures != nullptr) {
             const auto figure = [&](const char* name) { return Text(NativeMember(*figures, name)); };
+            std::fprintf(out_, "  in use:      %s bytes in %s blocks\n", figure("bytesInUse").c_str(),
+                         figure("blocksInUse").c_str());
             std::fprintf(out_, "  peak in use: %s bytes in %s blocks\n", figure("peakBytesInUse").c_str(),
                          figure("blocksInUseAtPeak").c_str());
             std::fprintf(out_, "  allocated:   %s bytes in %s allocations\n", figure("bytesAllocated").c_str(),

@@ -62,6 +62,15 @@ double WallClockNow()
 
 }  // namespace
 
+MemoryInUse InUse(const Vorn::MemoryStatisticsRecord& counters)
+{
+    // Counters that ran backwards would show as a huge figure; clamp to none instead.
+    MemoryInUse inUse;
+    inUse.bytes = counters.bytesAllocated >= counters.bytesFreed ? counters.bytesAllocated - counters.bytesFreed : 0;
+    inUse.blocks = counters.allocations >= counters.frees ? counters.allocations - counters.frees : 0;
+    return inUse;
+}
+
 ScenarioRunner::ScenarioRunner(const Scenario& scenario, ScenarioRunOptions options, ReportSink sink)
     : scenario_(scenario),
       options_(std::move(options)),
@@ -245,17 +254,10 @@ bool ScenarioRunner::Run(Vorn::PluginLoadFunction load, const std::string& plugi
         ran = RunStep(step, ++number, session);
     }
 
-    Vorn::MemoryStatisticsRecord counters{};
-    if (session.ReadMemoryCounters(&counters)) {
-        Emit({{"memory", HostValue::Structure({
-                             {"peakBytesInUse", HostValue::Unsigned(counters.peakBytesInUse)},
-                             {"blocksInUseAtPeak", HostValue::Unsigned(counters.blocksInUseAtPeak)},
-                             {"bytesAllocated", HostValue::Unsigned(counters.bytesAllocated)},
-                             {"allocations", HostValue::Unsigned(counters.allocations)},
-                             {"bytesFreed", HostValue::Unsigned(counters.bytesFreed)},
-                             {"frees", HostValue::Unsigned(counters.frees)},
-                         })}});
-    }
+    // The counters are process-wide, so they can be read once the plugin object is gone; the
+    // callback record itself goes with it, hence the copy.
+    const Vorn::PluginCallbacks* callbacks = session.Record().callbacks;
+    const auto readCounters = callbacks != nullptr ? callbacks->GetMemoryCounters : nullptr;
     const bool shutDown = session.Shutdown();
     std::vector<HostValue> left;
     for (const std::string& name : session.LeftoverSubscriptions()) left.push_back(HostValue::String(name));
@@ -264,13 +266,30 @@ bool ScenarioRunner::Run(Vorn::PluginLoadFunction load, const std::string& plugi
     ReportRecords(number);
     if (!shutDown) Fail(number, "the plugin's Shutdown was refused");
 
+    if (readCounters != nullptr) {
+        Vorn::MemoryStatisticsRecord counters{};
+        readCounters(nullptr, &counters);
+        memoryAfterShutdown_ = counters;
+        const MemoryInUse inUse = InUse(counters);
+        Emit({{"memory", HostValue::Structure({
+                             {"bytesInUse", HostValue::Unsigned(inUse.bytes)},
+                             {"blocksInUse", HostValue::Unsigned(inUse.blocks)},
+                             {"peakBytesInUse", HostValue::Unsigned(counters.peakBytesInUse)},
+                             {"blocksInUseAtPeak", HostValue::Unsigned(counters.blocksInUseAtPeak)},
+                             {"bytesAllocated", HostValue::Unsigned(counters.bytesAllocated)},
+                             {"allocations", HostValue::Unsigned(counters.allocations)},
+                             {"bytesFreed", HostValue::Unsigned(counters.bytesFreed)},
+                             {"frees", HostValue::Unsigned(counters.frees)},
+                         })}});
+    }
+
     if (!host_.Errors().empty()) {
         failures_.push_back("the host recorded " + std::to_string(host_.Errors().size()) + " errors");
     }
     return failures_.empty();
 }
 
-int RunScenarioCommand(const ScenarioCommand& command, std::FILE* out, std::FILE* err)
+int RunScenarioCommand(const ScenarioCommand& command, std::FILE* out, std::FILE* err, ScenarioOutcome* outcome)
 {
     Scenario scenario;
     std::string error;
@@ -291,10 +310,16 @@ int RunScenarioCommand(const ScenarioCommand& command, std::FILE* out, std::FILE
     });
     ScenarioReport report(out, ReportOptions{command.json, command.stable}, &runner.MintedTokens());
     reportPointer = &report;
-    if (!command.json) std::fprintf(out, "scenario: %s\n", command.scenarioPath.c_str());
+    // Where the scenario lies differs between machines; its name does not.
+    if (!command.json) {
+        std::fprintf(out, "scenario: %s\n",
+                     (command.stable ? FileName(command.scenarioPath) : command.scenarioPath).c_str());
+    }
     std::fflush(out);
 
-    if (runner.Run(load, FileName(command.pluginPath))) return kExitOk;
+    const bool ran = runner.Run(load, FileName(command.pluginPath));
+    if (outcome != nullptr) outcome->memoryAfterShutdown = runner.MemoryAfterShutdown();
+    if (ran) return kExitOk;
     for (const std::string& failure : runner.Failures()) std::fprintf(err, "tav-host: %s\n", failure.c_str());
     return kExitFailed;
 }

@@ -1,6 +1,7 @@
 // Runs a scenario with a loaded plugin: the simulated host with its login gateway and game
 // server, the resources seeded, the plugin loaded and started, each step run to idle, then
-// its memory counters and Shutdown. What happens goes out as report lines as it happens.
+// Shutdown and the memory counters read after it. What happens goes out as report lines as it
+// happens.
 #pragma once
 
 #include <cstdio>
@@ -43,9 +44,19 @@ struct ScenarioRunOptions {
 //   {"invoke": "destination.method", "args", "step"}  LCDS calls it made
 //   {"job", "delay", "step"}                          jobs it scheduled
 //   {"log", "level", "step"}                          with ScenarioRunOptions::log
-//   {"hostError", "step"}, {"failure", "step"}, {"memory": {...}}, {"shutdown", "stillSubscribed"}
+//   {"hostError", "step"}, {"failure", "step"}, {"shutdown", "stillSubscribed"},
+//   {"memory": {"bytesInUse", "blocksInUse", then the plugin's six counters}}  read after Shutdown
 // Within a step: the step's own line, then calls, invokes, events, jobs, logs and host errors.
 using ReportSink = std::function<void(const Vorn::NativeValue& line)>;
+
+// The plugin's allocations still live, from its process-wide counters.
+struct MemoryInUse {
+    uint64_t bytes = 0;
+    uint64_t blocks = 0;
+    bool operator==(const MemoryInUse&) const = default;
+};
+
+MemoryInUse InUse(const Vorn::MemoryStatisticsRecord& counters);
 
 class ScenarioRunner {
 public:
@@ -62,6 +73,9 @@ public:
     const std::vector<std::string>& Failures() const { return failures_; }
     const std::vector<std::string>& MintedTokens() const { return minter_.Minted(); }
     const PluginHost& Host() const { return host_; }
+    // The counters read after Shutdown through the callback copied before it, with no plugin
+    // object; unset when the plugin was never loaded.
+    const std::optional<Vorn::MemoryStatisticsRecord>& MemoryAfterShutdown() const { return memoryAfterShutdown_; }
 
 private:
     struct Cursor {
@@ -90,6 +104,7 @@ private:
     TokenMinter minter_;
     Cursor cursor_;
     std::vector<std::string> failures_;
+    std::optional<Vorn::MemoryStatisticsRecord> memoryAfterShutdown_;
 };
 
 struct ScenarioCommand {
@@ -100,8 +115,14 @@ struct ScenarioCommand {
     ScenarioRunOptions run;
 };
 
+// What a command's run left behind, for callers that check more than the report.
+struct ScenarioOutcome {
+    std::optional<Vorn::MemoryStatisticsRecord> memoryAfterShutdown;
+};
+
 // What tav-host does with a scenario: read it, open the plugin, run, print the report to out and
-// failures to err. Returns tav-host's exit code.
-int RunScenarioCommand(const ScenarioCommand& command, std::FILE* out, std::FILE* err);
+// failures to err. Returns tav-host's exit code; outcome, when given, is filled too.
+int RunScenarioCommand(const ScenarioCommand& command, std::FILE* out, std::FILE* err,
+                       ScenarioOutcome* outcome = nullptr);
 
 }  // namespace TavHost
