@@ -270,6 +270,23 @@ TEST(ScenarioArgumentsTest, ReadsTheScenarioAndItsOptions)
     EXPECT_EQ(options.pluginPath, "/default.so");
 }
 
+TEST(ScenarioArgumentsTest, MethodAndUrlAfterTheScenarioAreOneMoreStepInCommandLineOrder)
+{
+    const std::vector<const char*> arguments = {"tav-host", "run.json", "--step", "GET /first", "GET",
+                                                "/tiers?summonerIds=[21,4711]&queueTypes=[\"SOLO5V5\"]",
+                                                "--stable", "POST", "/ack"};
+    DemoOptions options;
+    std::string error;
+    ASSERT_TRUE(ParseDemoArguments(static_cast<int>(arguments.size()), arguments.data(), "/default.so", &options,
+                                   &error))
+        << error;
+    EXPECT_EQ(options.scenarioPath, "run.json");
+    EXPECT_TRUE(options.stable);
+    EXPECT_EQ(options.steps, (std::vector<std::string>{"GET /first",
+                                                      "GET /tiers?summonerIds=[21,4711]&queueTypes=[\"SOLO5V5\"]",
+                                                      "POST /ack"}));
+}
+
 TEST(ScenarioArgumentsTest, RefusesScenarioOptionsWithoutAScenarioAndTwoScenarios)
 {
     struct Case {
@@ -282,6 +299,7 @@ TEST(ScenarioArgumentsTest, RefusesScenarioOptionsWithoutAScenarioAndTwoScenario
         {{"tav-host", "--step", "GET /x"}, "--step goes with a scenario file"},
         {{"tav-host", "a.json", "b.json"}, "one scenario at a time, not both 'a.json' and 'b.json'"},
         {{"tav-host", "a.json", "--step", "GET"}, "--step takes \"METHOD URL\", not 'GET'"},
+        {{"tav-host", "a.json", "GET"}, "the request GET needs a URL after it"},
     };
     for (const Case& c : cases) {
         DemoOptions options;

@@ -219,3 +219,61 @@ TEST(ScenarioRunnerTest, AScenarioThatDoesNotReadIsNamedWithItsStep)
 
 }  // namespace
 }  // namespace TavHost
+
+namespace TavHost {
+namespace {
+
+TEST(ScenarioRunnerMemoryTest, CountersAreReadAfterShutdownAndReportedLast)
+{
+    ScenarioCommand command;
+    command.scenarioPath = kExample;
+    command.pluginPath = YEV_PLUGIN_PATH;
+    command.json = true;
+    std::FILE* out = std::tmpfile();
+    std::FILE* err = std::tmpfile();
+    ScenarioOutcome outcome;
+    const int code = RunScenarioCommand(command, out, err, &outcome);
+    const std::string text = ReadAll(out);
+    std::fclose(out);
+    std::fclose(err);
+    ASSERT_EQ(code, kExitOk) << text;
+    ASSERT_TRUE(outcome.memoryAfterShutdown.has_value());
+
+    // The shutdown line, then the memory line holding the figures the caller was handed.
+    const size_t shutdown = text.find("{\"shutdown\"");
+    const size_t memory = text.find("{\"memory\"");
+    ASSERT_NE(shutdown, std::string::npos) << text;
+    ASSERT_NE(memory, std::string::npos) << text;
+    EXPECT_LT(shutdown, memory) << text;
+    HostValue line;
+    ASSERT_TRUE(ParseHostValueJson(text.substr(memory, text.find('\n', memory) - memory), &line)) << text;
+    const Vorn::MemoryStatisticsRecord& counters = *outcome.memoryAfterShutdown;
+    const MemoryInUse inUse = InUse(counters);
+    EXPECT_EQ(inUse.bytes, counters.bytesAllocated - counters.bytesFreed);
+    EXPECT_GT(counters.allocations, 0u);
+    const HostValue figures = [&] {
+        HostValue copy;
+        std::string problem;
+        HostValue::CopyOf(*NativeMember(line.Native(), "memory"), &copy, &problem);
+        return copy;
+    }();
+    EXPECT_EQ(Member(figures, "bytesInUse"), std::to_string(inUse.bytes)) << text;
+    EXPECT_EQ(Member(figures, "blocksInUse"), std::to_string(inUse.blocks)) << text;
+    EXPECT_EQ(Member(figures, "frees"), std::to_string(counters.frees)) << text;
+}
+
+TEST(ScenarioRunnerMemoryTest, InUseIsNeverNegative)
+{
+    Vorn::MemoryStatisticsRecord counters{};
+    counters.bytesAllocated = 10;
+    counters.bytesFreed = 30;
+    counters.allocations = 1;
+    counters.frees = 2;
+    EXPECT_EQ(InUse(counters), (MemoryInUse{0, 0}));
+    counters.bytesFreed = 4;
+    counters.frees = 0;
+    EXPECT_EQ(InUse(counters), (MemoryInUse{6, 1}));
+}
+
+}  // namespace
+}  // namespace TavHost
