@@ -11,6 +11,7 @@ namespace TavHost {
 namespace {
 
 constexpr char kUuidPlaceholder[] = "<uuid>";
+constexpr char kGeneralResourceEvent[] = "OnJsonApiEvent";
 constexpr char kTokenPlaceholder[] = "<jwt>";
 constexpr char kDelayPlaceholder[] = "<delay>";
 constexpr char kFigurePlaceholder[] = "<n>";
@@ -214,10 +215,18 @@ void ScenarioReport::PrintForPeople(const Vorn::NativeValue& line)
             std::fprintf(out_, "%s\n", NativeToJson(line).c_str());
         }
     } else if (kind == "event") {
-        std::fprintf(out_, "  event %s uri %s eventType %s\n", text("event").c_str(), text("uri").c_str(),
-                     text("eventType").c_str());
         const Vorn::NativeValue* data = member("data");
-        if (data != nullptr) PrintIndented(out_, NativeToIndentedJson(*data), "      ");
+        std::string published = text("uri") + " " + text("eventType") + " " + (data != nullptr ? NativeToJson(*data) : "");
+        // A resource event goes out under its own name and again under the general one; the
+        // second copy is named, not shown again.
+        if (text("event") == kGeneralResourceEvent && published == lastEvent_) {
+            std::fprintf(out_, "  event %s: the same again\n", kGeneralResourceEvent);
+        } else {
+            std::fprintf(out_, "  event %s uri %s eventType %s\n", text("event").c_str(), text("uri").c_str(),
+                         text("eventType").c_str());
+            if (data != nullptr) PrintIndented(out_, NativeToIndentedJson(*data), "      ");
+        }
+        lastEvent_ = std::move(published);
     } else if (kind == "call") {
         const Vorn::NativeValue* payload = member("payload");
         std::fprintf(out_, "  call %s payload %s\n", text("call").c_str(),

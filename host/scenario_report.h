@@ -41,6 +41,8 @@ private:
     std::FILE* out_;
     ReportOptions options_;
     const std::vector<std::string>* tokens_;
+    // The uri, type and data of the event printed last.
+    std::string lastEvent_;
 };
 
 }  // namespace TavHost
