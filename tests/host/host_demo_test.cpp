@@ -8,19 +8,10 @@
 #include <vector>
 
 #include "host/plugin_library.h"
+#include "../support/read_all.h"
 
 namespace TavHost {
 namespace {
-
-std::string ReadAll(std::FILE* file)
-{
-    std::rewind(file);
-    std::string text;
-    char buffer[256];
-    size_t got;
-    while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0) text.append(buffer, got);
-    return text;
-}
 
 // Runs the demo with captured output.
 struct DemoRun {
@@ -34,8 +25,8 @@ DemoRun RunCaptured(const DemoOptions& options)
     std::FILE* err = std::tmpfile();
     DemoRun run;
     run.code = RunDemo(options, out, err);
-    run.out = ReadAll(out);
-    run.err = ReadAll(err);
+    run.out = Testing::ReadAll(out);
+    run.err = Testing::ReadAll(err);
     std::fclose(out);
     std::fclose(err);
     return run;

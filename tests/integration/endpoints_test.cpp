@@ -6,6 +6,7 @@
 
 #include "host/host_demo.h"
 #include "plugin_fixture.h"
+#include "support/read_all.h"
 
 namespace {
 
@@ -30,16 +31,6 @@ TEST_F(EndpointsTest, RequestNoEndpointTakesIsAnsweredByTheHost)
     EXPECT_TRUE(host_.Errors().empty()) << testing::PrintToString(host_.Errors());
 }
 
-std::string ReadAll(std::FILE* file)
-{
-    std::rewind(file);
-    std::string text;
-    char buffer[256];
-    size_t got;
-    while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0) text.append(buffer, got);
-    return text;
-}
-
 TEST(TavHostRequestsTest, PrintsEachAnswerWithItsStatus)
 {
     TavHost::DemoOptions options;
@@ -48,8 +39,8 @@ TEST(TavHostRequestsTest, PrintsEachAnswerWithItsStatus)
     std::FILE* out = std::tmpfile();
     std::FILE* err = std::tmpfile();
     const int code = TavHost::RunDemo(options, out, err);
-    const std::string printed = ReadAll(out);
-    const std::string errors = ReadAll(err);
+    const std::string printed = TavHost::Testing::ReadAll(out);
+    const std::string errors = TavHost::Testing::ReadAll(err);
     std::fclose(out);
     std::fclose(err);
     EXPECT_EQ(code, TavHost::kExitOk) << errors;

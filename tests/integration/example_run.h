@@ -12,6 +12,7 @@
 #include "host/host_value.h"
 #include "host/host_value_json.h"
 #include "host/scenario_runner.h"
+#include "support/read_all.h"
 
 namespace TavHost::Testing {
 
@@ -26,18 +27,6 @@ struct ExampleReport {
     std::vector<std::string> events;    // "name uri eventType"
     std::vector<std::string> failures;  // failure and hostError lines
 };
-
-inline std::string ReadAll(std::FILE* file)
-{
-    std::rewind(file);
-    std::string text;
-    char buffer[512];
-    size_t got;
-    while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0) {
-        text.append(buffer, got);
-    }
-    return text;
-}
 
 inline std::string Member(const HostValue& line, const char* name)
 {

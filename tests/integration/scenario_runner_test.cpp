@@ -12,22 +12,13 @@
 #include "host/plugin_library.h"
 #include "host/scenario.h"
 #include "host/scenario_runner.h"
+#include "support/read_all.h"
 
 namespace TavHost {
 namespace {
 
 constexpr char kExample[] = YEV_SOURCE_DIR "/examples/signed-in.json";
 constexpr char kNotificationEvent[] = "OnJsonApiEvent_yev-leagues_v2_notifications";
-
-std::string ReadAll(std::FILE* file)
-{
-    std::rewind(file);
-    std::string text;
-    char buffer[512];
-    size_t got;
-    while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0) text.append(buffer, got);
-    return text;
-}
 
 struct CommandRun {
     int code = -1;
@@ -44,8 +35,8 @@ CommandRun RunJson(ScenarioCommand command)
     std::FILE* err = std::tmpfile();
     CommandRun run;
     run.code = RunScenarioCommand(command, out, err);
-    run.out = ReadAll(out);
-    run.err = ReadAll(err);
+    run.out = Testing::ReadAll(out);
+    run.err = Testing::ReadAll(err);
     std::fclose(out);
     std::fclose(err);
     size_t start = 0;
@@ -233,7 +224,7 @@ TEST(ScenarioRunnerMemoryTest, CountersAreReadAfterShutdownAndReportedLast)
     std::FILE* err = std::tmpfile();
     ScenarioOutcome outcome;
     const int code = RunScenarioCommand(command, out, err, &outcome);
-    const std::string text = ReadAll(out);
+    const std::string text = Testing::ReadAll(out);
     std::fclose(out);
     std::fclose(err);
     ASSERT_EQ(code, kExitOk) << text;
