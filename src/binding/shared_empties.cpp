@@ -2,6 +2,14 @@
 
 #include "binding/binding_property.h"
 
+// clang before 15 cannot evaluate libstdc++'s constexpr std::string at compile time; there the
+// empties are built before every initialiser of default priority instead.
+#if defined(__clang__) && __clang_major__ < 15
+#define YEV_EMPTY_STORAGE __attribute__((init_priority(101)))
+#else
+#define YEV_EMPTY_STORAGE constinit
+#endif
+
 namespace Vorn {
 
 namespace {
@@ -15,10 +23,10 @@ union NeverDestroyed {
     T value;
 };
 
-constinit NeverDestroyed<BindingProperty> emptyProperty;
-constinit NeverDestroyed<std::string> emptyString;
-constinit NeverDestroyed<std::vector<uint8_t>> emptyBlob;
-constinit NeverDestroyed<InternedKey> emptyKey;
+YEV_EMPTY_STORAGE NeverDestroyed<BindingProperty> emptyProperty;
+YEV_EMPTY_STORAGE NeverDestroyed<std::string> emptyString;
+YEV_EMPTY_STORAGE NeverDestroyed<std::vector<uint8_t>> emptyBlob;
+YEV_EMPTY_STORAGE NeverDestroyed<InternedKey> emptyKey;
 
 }  // namespace
 

@@ -17,6 +17,16 @@ public:
     static constexpr int32_t kSlotCount = 64;
     static constexpr int32_t kBuiltInCount = 8;
 
+private:
+    // Declared before the default constructor that delegates to it: clang 14 does not find a
+    // constructor template defined later in the class during constant evaluation.
+    template <size_t... Index>
+    constexpr explicit LogGroupTable(std::index_sequence<Index...>)
+        : slots_{InitialSlot(Index)...}, lastUsed_(kBuiltInCount - 1)
+    {
+    }
+
+public:
     // The built-in names in bits 0 to 7, "???" in every other slot. Constant-initialised, so a
     // static initialiser of any file can register a name.
     constexpr LogGroupTable() : LogGroupTable(std::make_index_sequence<kSlotCount>{}) {}
@@ -54,12 +64,6 @@ private:
     {
         constexpr const char* kBuiltIn[kBuiltInCount] = {"DBG", "GEN", "XTR", "PRF", "MEM", "DSK", "NET", "TST"};
         return Pack(index < kBuiltInCount ? kBuiltIn[index] : "???");
-    }
-
-    template <size_t... Index>
-    constexpr explicit LogGroupTable(std::index_sequence<Index...>)
-        : slots_{InitialSlot(Index)...}, lastUsed_(kBuiltInCount - 1)
-    {
     }
 
     std::atomic<uint32_t> slots_[kSlotCount];
