@@ -16,12 +16,14 @@ PagePool& PagePool::Instance()
 {
     // Leaked on purpose: pages may be returned from static destructors of other files.
     alignas(PagePool) static unsigned char storage[sizeof(PagePool)];
-    static PagePool* const instance = new (storage) PagePool();
+    static PagePool* const instance = new (storage) PagePool(kInstanceKeptRegions);
     return *instance;
 }
 
-PagePool::PagePool() : pageRegions_(kInitialBuckets), regionsWithFreePages_(kInitialBuckets)
+PagePool::PagePool(size_t keptRegions)
+    : pageRegions_(kInitialBuckets), regionsWithFreePages_(kInitialBuckets), keptLimit_(keptRegions)
 {
+    keptRegions_.reserve(keptRegions);
     pageRegions_.max_load_factor(1.0f);
     regionsWithFreePages_.max_load_factor(1.0f);
 }
@@ -74,13 +76,21 @@ void* PagePool::AcquirePage()
 {
     std::lock_guard<std::mutex> lock(mutex_);
     Region* region = nullptr;
-    if (regionsWithFreePages_.empty()) {
+    if (!regionsWithFreePages_.empty()) {
+        region = *regionsWithFreePages_.begin();
+    } else if (!keptRegions_.empty()) {
+        region = keptRegions_.back();
+        try {
+            regionsWithFreePages_.insert(region);  // it keeps free pages after this one
+        } catch (const std::bad_alloc&) {
+            return nullptr;
+        }
+        keptRegions_.pop_back();
+    } else {
         region = AddRegion();
         if (region == nullptr) {
             return nullptr;
         }
-    } else {
-        region = *regionsWithFreePages_.begin();
     }
     void* page = region->freePages[--region->freeCount];
     if (region->freeCount == 0) {
@@ -107,7 +117,12 @@ void PagePool::ReleasePage(void* page)
     }
     region->freePages[region->freeCount++] = page;
     if (region->freeCount == kPagesPerRegion) {
-        ReleaseRegion(region);
+        if (keptRegions_.size() < keptLimit_) {
+            regionsWithFreePages_.erase(region);
+            keptRegions_.push_back(region);
+        } else {
+            ReleaseRegion(region);
+        }
         return;
     }
     try {
@@ -128,6 +143,15 @@ void PagePool::ReleaseRegion(Region* region)
     delete region;
 }
 
+void PagePool::ReleaseKeptRegions()
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    for (Region* region : keptRegions_) {
+        ReleaseRegion(region);
+    }
+    keptRegions_.clear();
+}
+
 size_t PagePool::RegionCount() const
 {
     std::lock_guard<std::mutex> lock(mutex_);
@@ -137,7 +161,7 @@ size_t PagePool::RegionCount() const
 size_t PagePool::FreePageCount() const
 {
     std::lock_guard<std::mutex> lock(mutex_);
-    size_t count = 0;
+    size_t count = keptRegions_.size() * kPagesPerRegion;
     for (const Region* region : regionsWithFreePages_) {
         count += region->freeCount;
     }

@@ -20,16 +20,21 @@ inline PageHeader* HeaderAt(void* memory)
     return std::launder(static_cast<PageHeader*>(memory));
 }
 
-inline uint16_t LoadIndex(const unsigned char* block)
+inline uint16_t LoadOffset(const unsigned char* block)
 {
-    uint16_t index = 0;
-    std::memcpy(&index, block, sizeof(index));
-    return index;
+    uint16_t offset = 0;
+    std::memcpy(&offset, block, sizeof(offset));
+    return offset;
 }
 
-inline void StoreIndex(unsigned char* block, uint16_t index)
+inline void StoreOffset(unsigned char* block, uint16_t offset)
 {
-    std::memcpy(block, &index, sizeof(index));
+    std::memcpy(block, &offset, sizeof(offset));
+}
+
+inline bool IsFull(const PageHeader* page)
+{
+    return page->freeHead == 0 && page->untouched == page->end;
 }
 
 void PushFront(PageHeader*& head, PageHeader* page)
@@ -56,18 +61,12 @@ void Unlink(PageHeader*& head, PageHeader* page)
     page->previous = nullptr;
 }
 
-// Chains every block after the header to the next one and makes the first the free head.
+// A page with no block handed out: every block after the header is untouched.
 PageHeader* LayOutPage(void* memory, size_t pageSize, size_t blockSize)
 {
     PageHeader* page = new (memory) PageHeader{};
-    page->pageSize = static_cast<uint16_t>(pageSize);
-    const size_t first = SmallObjectPool::HeaderBlocks(blockSize);
-    const size_t count = pageSize / blockSize;
-    unsigned char* const bytes = Bytes(page);
-    for (size_t index = first; index < count; ++index) {
-        StoreIndex(bytes + index * blockSize, static_cast<uint16_t>(index + 1 < count ? index + 1 : 0));
-    }
-    page->freeHead = static_cast<uint16_t>(first < count ? first : 0);
+    page->untouched = static_cast<uint16_t>(SmallObjectPool::HeaderBlocks(blockSize) * blockSize);
+    page->end = static_cast<uint16_t>(pageSize / blockSize * blockSize);
     return page;
 }
 
@@ -137,10 +136,16 @@ void* SmallObjectPool::Allocate(size_t size)
             return nullptr;
         }
     }
-    unsigned char* const block = Bytes(page) + size_t{page->freeHead} * blockSize;
-    page->freeHead = LoadIndex(block);
+    unsigned char* block = nullptr;
+    if (page->freeHead != 0) {
+        block = Bytes(page) + page->freeHead;
+        page->freeHead = LoadOffset(block);
+    } else {
+        block = Bytes(page) + page->untouched;
+        page->untouched = static_cast<uint16_t>(page->untouched + blockSize);
+    }
     ++page->usedBlocks;
-    if (page->freeHead == 0) {
+    if (IsFull(page)) {
         Unlink(sizeClass.available, page);
         PushFront(sizeClass.full, page);
     }
@@ -171,18 +176,18 @@ void SmallObjectPool::Free(void* block, size_t size)
     } else {
         page = HeaderAt(reinterpret_cast<void*>(reinterpret_cast<uintptr_t>(block) & ~(uintptr_t{kPageSize} - 1)));
     }
-    FreeBlock(sizeClass, blockSize, page, block);
+    FreeBlock(sizeClass, page, block);
 }
 
-void SmallObjectPool::FreeBlock(SizeClass& sizeClass, size_t blockSize, PageHeader* page, void* block)
+void SmallObjectPool::FreeBlock(SizeClass& sizeClass, PageHeader* page, void* block)
 {
-    if (page->freeHead == 0) {
+    if (IsFull(page)) {
         Unlink(sizeClass.full, page);
         PushFront(sizeClass.available, page);
     }
     unsigned char* const bytes = static_cast<unsigned char*>(block);
-    StoreIndex(bytes, page->freeHead);
-    page->freeHead = static_cast<uint16_t>(static_cast<size_t>(bytes - Bytes(page)) / blockSize);
+    StoreOffset(bytes, page->freeHead);
+    page->freeHead = static_cast<uint16_t>(bytes - Bytes(page));
     --page->usedBlocks;
     if (page->usedBlocks == 0 && page != HeaderAt(sizeClass.inlinePage)) {
         Unlink(sizeClass.available, page);

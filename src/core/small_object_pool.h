@@ -18,14 +18,17 @@ public:
     static constexpr size_t kInlinePageSize = 144;
     static constexpr size_t kPageSize = PagePool::kPageSize;
 
-    // The start of every page; it takes the page's first blocks. Free blocks hold the 16-bit
-    // index of the next free block, index 0 (always header) ending the list.
+    // The start of every page; it takes the page's first blocks. Blocks are handed out from the
+    // free list first, then from the part never used yet, so a new page is not written through.
+    // Positions are byte offsets from the page's start: a freed block holds the offset of the
+    // next free one, offset 0 (always header) ending the list.
     struct PageHeader {
         PageHeader* next;
         PageHeader* previous;
-        uint16_t pageSize;
         uint16_t usedBlocks;
-        uint16_t freeHead;
+        uint16_t freeHead;   // the first freed block, or 0
+        uint16_t untouched;  // the first block never handed out
+        uint16_t end;        // past the last whole block
     };
     static constexpr size_t kPageHeaderSize = sizeof(PageHeader);
 
@@ -66,7 +69,7 @@ private:
 
     bool CreateClasses();
     PageHeader* AddPoolPage(SizeClass& sizeClass, size_t blockSize);
-    void FreeBlock(SizeClass& sizeClass, size_t blockSize, PageHeader* page, void* block);
+    void FreeBlock(SizeClass& sizeClass, PageHeader* page, void* block);
     PagePool& Pages() { return pages_ != nullptr ? *pages_ : PagePool::Instance(); }
 
     PagePool* pages_ = nullptr;

@@ -8,6 +8,7 @@
 #include "core/format.h"
 #include "core/log.h"
 #include "core/log_interface.h"
+#include "core/page_pool.h"
 #include "platform/process.h"
 #include "plugin/host_types.h"
 #include "plugin/steady_clock.h"
@@ -199,6 +200,7 @@ void PluginShutdownCallback(void* plugin)
         // The object goes regardless; nothing may reach the host.
     }
     delete module;
+    PagePool::Instance().ReleaseKeptRegions();
 }
 
 }  // namespace Vorn

@@ -148,6 +148,89 @@ TEST_F(PagePoolTest, DestroyingAPoolReleasesItsRegions)
     EXPECT_EQ(RegionsReleased(), 2u);
 }
 
+TEST_F(PagePoolTest, KeptRegionsAreReusedAndOnlyThoseBeyondTheLimitReleased)
+{
+    PagePool keeping(1);
+    std::vector<void*> first;
+    std::vector<void*> second;
+    for (size_t index = 0; index < PagePool::kPagesPerRegion; ++index) {
+        first.push_back(keeping.AcquirePage());
+        second.push_back(keeping.AcquirePage());
+    }
+    EXPECT_EQ(RegionsReserved(), 2u);
+    for (size_t index = 0; index < PagePool::kPagesPerRegion; ++index) {
+        keeping.ReleasePage(first[index]);
+        keeping.ReleasePage(second[index]);
+    }
+    // One wholly free region is kept, the other goes back to the system.
+    EXPECT_EQ(RegionsReleased(), 1u);
+    EXPECT_EQ(keeping.RegionCount(), 1u);
+    EXPECT_EQ(keeping.FreePageCount(), PagePool::kPagesPerRegion);
+
+    // The kept region serves the next pages; a repeated release of its pages is still ignored.
+    void* again = keeping.AcquirePage();
+    keeping.ReleasePage(first.front());
+    EXPECT_NE(again, nullptr);
+    EXPECT_EQ(RegionsReserved(), 2u);
+    EXPECT_EQ(keeping.FreePageCount(), PagePool::kPagesPerRegion - 1);
+    keeping.ReleasePage(again);
+    EXPECT_EQ(keeping.FreePageCount(), PagePool::kPagesPerRegion);
+    EXPECT_EQ(RegionsReleased(), 1u);
+}
+
+TEST_F(PagePoolTest, PartlyUsedRegionsServeBeforeAKeptOne)
+{
+    PagePool keeping(1);
+    const std::vector<void*> kept = [&] {
+        std::vector<void*> pages;
+        for (size_t index = 0; index < PagePool::kPagesPerRegion; ++index) {
+            pages.push_back(keeping.AcquirePage());
+        }
+        return pages;
+    }();
+    void* partly = keeping.AcquirePage();  // a second region
+    for (void* page : kept) {
+        keeping.ReleasePage(page);
+    }
+    const uintptr_t partlyRegion = reinterpret_cast<uintptr_t>(partly) & ~(uintptr_t{PagePool::kRegionSize} - 1);
+    void* next = keeping.AcquirePage();
+    EXPECT_EQ(reinterpret_cast<uintptr_t>(next) & ~(uintptr_t{PagePool::kRegionSize} - 1), partlyRegion);
+    keeping.ReleasePage(next);
+    keeping.ReleasePage(partly);
+}
+
+TEST_F(PagePoolTest, DestroyingAPoolReleasesItsKeptRegions)
+{
+    {
+        PagePool keeping(4);
+        keeping.ReleasePage(keeping.AcquirePage());
+        EXPECT_EQ(RegionsReleased(), 0u);
+    }
+    EXPECT_EQ(RegionsReleased(), 1u);
+}
+
+TEST_F(PagePoolTest, ReleasingTheKeptRegionsGivesThemBack)
+{
+    PagePool keeping(4);
+    void* held = keeping.AcquirePage();
+    keeping.ReleasePage(keeping.AcquirePage());
+    std::vector<void*> second;
+    for (size_t index = 0; index < PagePool::kPagesPerRegion; ++index) {
+        second.push_back(keeping.AcquirePage());
+    }
+    for (void* page : second) {
+        keeping.ReleasePage(page);
+    }
+    EXPECT_EQ(keeping.RegionCount(), 2u);
+
+    // Only the wholly free region goes; the one with a page in use stays.
+    keeping.ReleaseKeptRegions();
+    EXPECT_EQ(RegionsReleased(), 1u);
+    EXPECT_EQ(keeping.RegionCount(), 1u);
+    keeping.ReleasePage(held);
+    EXPECT_EQ(keeping.RegionCount(), 1u);  // kept again
+}
+
 TEST(PagePoolInstanceTest, IsOneObjectForTheProcess)
 {
     EXPECT_EQ(&PagePool::Instance(), &PagePool::Instance());

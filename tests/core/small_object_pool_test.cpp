@@ -167,6 +167,24 @@ TEST_F(SmallObjectPoolTest, LastFreedBlockIsReusedFirst)
     pool.Free(keep, 24);
 }
 
+TEST_F(SmallObjectPoolTest, FreedBlocksServeBeforeTheRestOfThePage)
+{
+    const std::vector<void*> inlineBlocks = FillInlinePage(pool, 32);
+    char* first = static_cast<char*>(pool.Allocate(32));
+    char* second = static_cast<char*>(pool.Allocate(32));
+    pool.Free(first, 32);
+    EXPECT_EQ(pool.Allocate(32), first);
+    // The free list is empty again: the page goes on where it left off.
+    EXPECT_EQ(static_cast<char*>(pool.Allocate(32)), second + 32);
+    pool.Free(second + 32, 32);
+    pool.Free(second, 32);
+    pool.Free(first, 32);
+    for (void* block : inlineBlocks) {
+        pool.Free(block, 32);
+    }
+    EXPECT_EQ(pages.RegionCount(), 0u);
+}
+
 TEST_F(SmallObjectPoolTest, FullPageReturnsToTheListWhenABlockIsFreed)
 {
     const std::vector<void*> inlineBlocks = FillInlinePage(pool, 16);

@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 #include <utility>
 #include <vector>
@@ -10,6 +11,8 @@
 #include "api/api_dispatcher.h"
 #include "core/log.h"
 #include "core/log_interface.h"
+#include "core/page_pool.h"
+#include "platform/virtual_memory.h"
 #include "plugin/fake_host_table.h"
 #include "plugin/plugin_log_target.h"
 
@@ -186,6 +189,29 @@ TEST(AppModuleTest, ShutdownDestroysTheModuleAndStopsLogging)
     const size_t linesBefore = host.logLines.size();
     Log(ALWAYS, DBG, "%s", "after shutdown");
     EXPECT_EQ(host.logLines.size(), linesBefore);
+}
+
+TEST(AppModuleTest, ShutdownGivesTheKeptPagesBack)
+{
+    FakeHost host;
+    auto* module = new RecordingModule;
+    PluginInitRecord record = RecordWithVersion(18, 0, 0);
+    module->Initialize(&record, "yev-leagues");
+    PluginStartCallback(module, &host.api);
+    // More pages than the pool has free: at least one region is wholly taken, then wholly free.
+    PagePool& pages = PagePool::Instance();
+    std::vector<void*> taken(pages.FreePageCount() + PagePool::kPagesPerRegion);
+    for (void*& page : taken) {
+        page = pages.AcquirePage();
+    }
+    for (void* page : taken) {
+        pages.ReleasePage(page);
+    }
+    const uint64_t releasedBefore = Platform::GetVirtualMemoryStats().regionsReleased;
+
+    PluginShutdownCallback(module);
+
+    EXPECT_GT(Platform::GetVirtualMemoryStats().regionsReleased, releasedBefore);
 }
 
 TEST(AppModuleTest, CallbacksIgnoreAMissingObject)
