@@ -50,7 +50,6 @@ private:
     std::string text_;
     uint32_t hash_ = kHashNameBasis;
     uint32_t count_ = 0;
-    InternedKey* next_ = nullptr;  // the next entry of the same bucket
 };
 
 // A text to look up or order by, with its FNV-1a hash: borrows the text, copies nothing. The text

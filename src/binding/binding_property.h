@@ -22,6 +22,7 @@ namespace Vorn {
 class BindingMember;
 class BindingResult;
 class PropertyArena;
+class PropertyBuilder;
 struct PropertyTree;
 
 // The content of an enum value: the 32-bit value and the identity of its enum type.
@@ -49,9 +50,10 @@ using ConstBindingMemberIterator = BindingMemberIteratorBase<true>;
 // changes kind; a member reference lasts until the member or its structure is reset (members are
 // nodes and do not move when others are added).
 //
-// Building, the path readers take: a member whose key sorts after the last one goes at the end
-// without a search (others take a binary search and a shift of member pointers); appended
-// elements never copy their neighbours' content when the collection grows.
+// Building: the readers go through PropertyBuilder, which makes each container whole at its final
+// size. Through operator[] a member whose key sorts after the last one goes at the end without a
+// search (others take a binary search and a shift of member pointers); appended elements never
+// copy their neighbours' content when the collection grows.
 class BindingProperty {
 public:
     // The most elements a collection holds; more is std::length_error.
@@ -181,6 +183,7 @@ private:
     friend class BindingMember;
     friend class BindingResult;
     friend struct PropertyTree;
+    friend class PropertyBuilder;
     friend struct PropertyBlocks::CollectionGrowth;
 
     union Value {
@@ -228,6 +231,7 @@ public:
 private:
     friend class BindingProperty;
     friend struct PropertyTree;
+    friend class PropertyBuilder;
 
     BindingMember(InternedKey* key, PropertyArena* arena) noexcept
         : key_(key), value_(arena, BindingProperty::ChildTag{})

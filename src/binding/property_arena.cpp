@@ -13,10 +13,8 @@ PropertyArena::~PropertyArena()
 {
     // The pool goes as a whole after this body; only the texts' own storage needs freeing here.
     for (uint32_t index = 0; index < bucketCount_; ++index) {
-        for (InternedKey* entry = buckets_[index]; entry != nullptr;) {
-            InternedKey* const next = entry->next_;
+        if (InternedKey* const entry = buckets_[index].entry) {
             entry->~InternedKey();
-            entry = next;
         }
     }
     if (buckets_ != initialBuckets_) {
@@ -27,12 +25,16 @@ PropertyArena::~PropertyArena()
 InternedKey* PropertyArena::Find(const BindingKey& key) const noexcept
 {
     const std::string_view text = key.GetText();
-    for (InternedKey* entry = buckets_[key.GetHash() & (bucketCount_ - 1)]; entry != nullptr; entry = entry->next_) {
-        if (entry->hash_ == key.GetHash() && entry->GetView() == text) {
-            return entry;
+    const uint32_t hash = key.GetHash();
+    for (uint32_t index = Home(hash);; index = Next(index)) {
+        const Bucket& bucket = buckets_[index];
+        if (bucket.entry == nullptr) {
+            return nullptr;
+        }
+        if (bucket.hash == hash && bucket.entry->GetView() == text) {
+            return bucket.entry;
         }
     }
-    return nullptr;
 }
 
 InternedKey* PropertyArena::Intern(const BindingKey& key)
@@ -67,56 +69,75 @@ InternedKey* PropertyArena::AddReference(InternedKey* entry) noexcept
     return entry;
 }
 
+// At most half the buckets are used, so probes stay short; when the set cannot grow it fills
+// further, short of the last free bucket that ends every probe.
 InternedKey* PropertyArena::Insert(std::string&& text, uint32_t hash)
 {
+    if (2 * (entryCount_ + 1) > bucketCount_ && !Grow() && entryCount_ + 2 > bucketCount_) {
+        throw std::bad_alloc();
+    }
     InternedKey* const entry = Create<InternedKey>();
     entry->text_ = std::move(text);
     entry->hash_ = hash;
     entry->count_ = 1;  // the caller's reference
-    if (entryCount_ + 1 > bucketCount_) {
-        Grow();
-    }
-    InternedKey*& head = buckets_[hash & (bucketCount_ - 1)];
-    entry->next_ = head;
-    head = entry;
+    Place(entry, hash);
     ++entryCount_;
     return entry;
 }
 
-void PropertyArena::Grow()
+void PropertyArena::Place(InternedKey* entry, uint32_t hash) noexcept
 {
-    const uint32_t count = bucketCount_ * 2;
-    auto** const buckets = static_cast<InternedKey**>(MemAlloc(sizeof(InternedKey*) * count));
-    if (buckets == nullptr) {
-        return;  // chains just grow longer; lookups stay correct
+    uint32_t index = Home(hash);
+    while (buckets_[index].entry != nullptr) {
+        index = Next(index);
     }
-    std::memset(buckets, 0, sizeof(InternedKey*) * count);
-    for (uint32_t index = 0; index < bucketCount_; ++index) {
-        for (InternedKey* entry = buckets_[index]; entry != nullptr;) {
-            InternedKey* const next = entry->next_;
-            InternedKey*& head = buckets[entry->hash_ & (count - 1)];
-            entry->next_ = head;
-            head = entry;
-            entry = next;
-        }
-    }
-    if (buckets_ != initialBuckets_) {
-        MemFree(buckets_);
-    }
-    buckets_ = buckets;
-    bucketCount_ = count;
+    buckets_[index] = Bucket{entry, hash};
 }
 
+bool PropertyArena::Grow() noexcept
+{
+    Bucket* const old = buckets_;
+    const uint32_t oldCount = bucketCount_;
+    auto* const buckets = static_cast<Bucket*>(MemAlloc(sizeof(Bucket) * oldCount * 2));
+    if (buckets == nullptr) {
+        return false;
+    }
+    std::memset(static_cast<void*>(buckets), 0, sizeof(Bucket) * oldCount * 2);
+    buckets_ = buckets;
+    bucketCount_ = oldCount * 2;
+    ++bucketBits_;
+    for (uint32_t index = 0; index < oldCount; ++index) {
+        if (old[index].entry != nullptr) {
+            Place(old[index].entry, old[index].hash);
+        }
+    }
+    if (old != initialBuckets_) {
+        MemFree(old);
+    }
+    return true;
+}
+
+// Linear probing without tombstones: the entries after the freed bucket that could sit in it
+// move back, so no probe ever stops early at a hole.
 void PropertyArena::Release(InternedKey* entry) noexcept
 {
     if (entry == &SharedEmptyKey || --entry->count_ != 0) {
         return;
     }
-    InternedKey** link = &buckets_[entry->hash_ & (bucketCount_ - 1)];
-    while (*link != entry) {
-        link = &(*link)->next_;
+    uint32_t hole = Home(entry->hash_);
+    while (buckets_[hole].entry != entry) {
+        hole = Next(hole);
     }
-    *link = entry->next_;
+    for (uint32_t index = Next(hole); buckets_[index].entry != nullptr; index = Next(index)) {
+        // The entry stays when its home lies cyclically after the hole, up to its own bucket.
+        const uint32_t home = Home(buckets_[index].hash);
+        const bool reachable = hole <= index ? (hole < home && home <= index) : (hole < home || home <= index);
+        if (!reachable) {
+            buckets_[hole] = buckets_[index];
+            hole = index;
+        }
+    }
+    buckets_[hole].entry = nullptr;
     --entryCount_;
     Destroy(entry);
 }

@@ -16,7 +16,8 @@ namespace Vorn {
 
 class PropertyArena {
 public:
-    static constexpr uint32_t kInitialBuckets = 8;
+    static constexpr uint32_t kInitialBucketBits = 3;
+    static constexpr uint32_t kInitialBuckets = 1u << kInitialBucketBits;
 
     PropertyArena() noexcept;
     // Frees every interned entry still held and, with the pool, every block.
@@ -74,14 +75,27 @@ public:
     uint32_t ReferenceCount(std::string_view text) const noexcept;
 
 private:
+    // One bucket of the open-addressed set: a probe compares the hash kept here and reads the
+    // entry only when it matches, so a miss touches no entry.
+    struct Bucket {
+        InternedKey* entry;
+        uint32_t hash;
+    };
+
+    // Where the probe for `hash` starts: the top bits of a multiplicative mix, so texts that
+    // differ in few bits still spread.
+    uint32_t Home(uint32_t hash) const noexcept { return (hash * 0x9E3779B1u) >> (32 - bucketBits_); }
+    uint32_t Next(uint32_t index) const noexcept { return (index + 1) & (bucketCount_ - 1); }
     InternedKey* Insert(std::string&& text, uint32_t hash);
-    void Grow();
+    void Place(InternedKey* entry, uint32_t hash) noexcept;
+    bool Grow() noexcept;
 
     SmallObjectPool pool_;
-    InternedKey** buckets_;
+    Bucket* buckets_;
     uint32_t bucketCount_ = kInitialBuckets;
+    uint32_t bucketBits_ = kInitialBucketBits;
     uint32_t entryCount_ = 0;
-    InternedKey* initialBuckets_[kInitialBuckets] = {};
+    Bucket initialBuckets_[kInitialBuckets] = {};
 };
 
 }  // namespace Vorn

@@ -6,7 +6,11 @@
 #include <rapidjson/stream.h>
 
 #include <cstdint>
+#include <cstring>
+#include <memory>
+#include <new>
 
+#include "core/memory.h"
 #include "core/rapidjson_allocator.h"
 #include "serialization/formatted_error.h"
 #include "serialization/json_value_builder.h"
@@ -18,9 +22,13 @@ namespace {
 using JsonReader = rapidjson::GenericReader<rapidjson::UTF8<>, rapidjson::UTF8<>, RapidJsonAllocator>;
 
 // Standard JSON only: no comments, NaN or Infinity literals, trailing commas or single quotes.
-constexpr unsigned kReaderFlags = rapidjson::kParseNoFlags;
-// Room the reader's own stack (the copies of strings) starts with.
+// The reader decodes strings in place in a copy of the text, instead of pushing each of their
+// bytes onto its stack.
+constexpr unsigned kReaderFlags = rapidjson::kParseInsituFlag;
+// Room the reader's own stack starts with; in place it holds no strings, only what nests.
 constexpr size_t kReaderStackCapacity = 256;
+// Texts up to this size are copied to the thread's stack: small requests allocate nothing.
+constexpr size_t kInlineTextSize = 512;
 
 bool IsJsonSpace(char c) noexcept
 {
@@ -61,11 +69,28 @@ BindingResult ParseJsonText(const char* text)
     }
 
     // The whole text goes to the reader, so its offsets count from the first byte.
+    const size_t size = std::strlen(start) + static_cast<size_t>(start - text) + 1;
+    char inlineCopy[kInlineTextSize];
+    std::unique_ptr<char, decltype(&MemFree)> heapCopy(nullptr, &MemFree);
+    char* copy = inlineCopy;
+    if (size > kInlineTextSize) {
+        heapCopy.reset(static_cast<char*>(MemAlloc(size)));
+        if (heapCopy == nullptr) {
+            throw std::bad_alloc();
+        }
+        copy = heapCopy.get();
+    }
+    std::memcpy(copy, text, size);
+
     RapidJsonAllocator allocator;
     JsonReader reader(&allocator, kReaderStackCapacity);
-    rapidjson::StringStream stream(text);
-    JsonValueBuilder builder(result.GetValue());
-    const rapidjson::ParseResult parsed = reader.Parse<kReaderFlags>(stream, builder);
+    rapidjson::InsituStringStream stream(copy);
+    rapidjson::ParseResult parsed;
+    {
+        // Gone before the error is set: it gives back what a failed read left open.
+        JsonValueBuilder builder(result.GetValue());
+        parsed = reader.Parse<kReaderFlags>(stream, builder);
+    }
     if (parsed.IsError()) {
         FailWithParseError(result, text, parsed.Code(), parsed.Offset());
     }

@@ -2,6 +2,8 @@
 // trees, and the cases where source and destination lie inside one another.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <random>
 #include <string>
 #include <utility>
 #include <vector>
@@ -359,6 +361,32 @@ TEST(PropertyArenaInterning, StartsWithEightBucketsAndNeverCountsTheEmptyText)
     arena.Release(first);
     arena.Release(second);
     EXPECT_EQ(arena.Find(BindingKey("word")), nullptr);
+}
+
+TEST(PropertyArenaInterning, ReleasesInAnyOrderKeepTheOtherTextsFindable)
+{
+    PropertyArena arena;
+    std::vector<std::string> texts;
+    std::vector<InternedKey*> entries;
+    for (int i = 0; i < 2000; ++i) {
+        texts.push_back("t" + std::to_string(i * 7919 % 2000));
+        entries.push_back(arena.Intern(BindingKey(texts.back())));
+    }
+    std::mt19937 random(5);
+    std::vector<size_t> order(texts.size());
+    for (size_t i = 0; i < order.size(); ++i) order[i] = i;
+    std::shuffle(order.begin(), order.end(), random);
+    for (size_t step = 0; step < order.size(); ++step) {
+        arena.Release(entries[order[step]]);
+        ASSERT_EQ(arena.Find(BindingKey(texts[order[step]])), nullptr) << texts[order[step]];
+        if (step % 97 == 0) {
+            // Every text still held is found at its own entry.
+            for (size_t later = step + 1; later < order.size(); ++later) {
+                ASSERT_EQ(arena.Find(BindingKey(texts[order[later]])), entries[order[later]]);
+            }
+        }
+    }
+    EXPECT_EQ(arena.InternedCount(), 0u);
 }
 
 TEST(BindingPropertyDeepValue, NestedCollectionsDestroyCopyAndCompare)

@@ -11,6 +11,7 @@
 
 #include "binding/binding_property.h"
 #include "binding/binding_result.h"
+#include "binding/property_arena.h"
 
 namespace Vorn {
 namespace {
@@ -183,6 +184,14 @@ const ValueCase kContainerCases[] = {
      [] {
          BindingProperty v;
          v["a"];
+         return v;
+     }},
+    {"RepeatedKeysAmongOthersKeepTheirLastValues", R"({"b":1,"a":{"x":"t"},"c":2,"b":[2],"a":3,"b":"u"})",
+     [] {
+         BindingProperty v;
+         v["a"].SetUnsigned(3);
+         v["b"].SetString("u");
+         v["c"].SetUnsigned(2);
          return v;
      }},
     {"KeyEndsAtEscapedNul", R"({"k\u0000x":1})",
@@ -361,6 +370,16 @@ TEST(JsonReader, ReadsLongArraysAndManyMembers)
     EXPECT_EQ(objectResult.GetValue().Find("k9999").GetUnsigned(), 0u);
     EXPECT_EQ(objectResult.GetValue().Find("k5000").GetUnsigned(), 4999u);
     EXPECT_EQ(objectResult.GetValue().MembersBegin()->GetKey(), "k5000");
+}
+
+TEST(JsonReader, ReplacedValuesKeepNoTexts)
+{
+    const BindingResult result = ParseJson(R"({"k":"gone","k":{"inner":"deep"},"k":"kept"})");
+    ASSERT_TRUE(result.IsOk());
+    const PropertyArena& arena = *result.GetValue().GetArenaIfCreated();
+    EXPECT_EQ(arena.InternedCount(), 2u);  // k and kept
+    EXPECT_EQ(arena.ReferenceCount("gone"), 0u);
+    EXPECT_EQ(arena.ReferenceCount("deep"), 0u);
 }
 
 TEST(JsonReader, SharesOneTextForRepeatedStrings)
