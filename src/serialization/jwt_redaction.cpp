@@ -7,6 +7,8 @@ namespace Vorn {
 namespace {
 
 constexpr std::string_view kJsonObjectStart = "eyJ";
+// An encoded "{}" and its dot: a token whose claims are all in its header.
+constexpr std::string_view kEmptyClaims = "e30.";
 
 bool IsBase64UrlChar(char c)
 {
@@ -26,6 +28,10 @@ size_t JwtEnd(std::string_view text, size_t start)
 {
     size_t at = start;
     for (int segment = 0; segment < 2; ++segment) {
+        if (segment == 1 && text.substr(at, kEmptyClaims.size()) == kEmptyClaims) {
+            at += kEmptyClaims.size();
+            break;
+        }
         if (text.substr(at, kJsonObjectStart.size()) != kJsonObjectStart) {
             return 0;
         }

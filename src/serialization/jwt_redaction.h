@@ -10,7 +10,8 @@ namespace Vorn {
 inline constexpr char kRedactedToken[] = "<redacted>";
 
 // A JWT here is three base64url segments joined by dots whose first two begin with "eyJ" (an
-// encoded '{"'), so class names, versions and dotted numbers are left as they are.
+// encoded '{"'; the second may also be "e30", an encoded "{}"), so class names, versions and
+// dotted numbers are left as they are.
 std::string RedactJwts(std::string_view text);
 
 }  // namespace Vorn

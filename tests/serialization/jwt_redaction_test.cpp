@@ -23,6 +23,10 @@ TEST(RedactJwtsTest, ReplacesEveryTokenAndNothingElse)
         {token + " and " + token, "<redacted> and <redacted>"},
         // Unsigned tokens have an empty signature.
         {"eyJhbGciOiJub25lIn0.eyJhIjoxfQ.!", "<redacted>!"},
+        // Claims that are all in the header leave "{}" as the second segment.
+        {"eyJhbGciOiJub25lIiwiZXhwIjoxfQ.e30.sig and on", "<redacted> and on"},
+        {"eyJhbGciOiJub25lIn0.e30.", "<redacted>"},
+        {"eyJhbGciOiJub25lIn0.e30x.sig", "eyJhbGciOiJub25lIn0.e30x.sig"},
         // A fourth segment is not part of the token.
         {token + ".more", "<redacted>.more"},
         // Not tokens: class names, versions, dotted numbers, a second segment that is no object.
