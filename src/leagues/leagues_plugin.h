@@ -99,6 +99,8 @@ private:
     uint64_t signedLeaguesGeneration_ = 0;
     // True while the load that the revalidation job started schedules the next job.
     bool reloadFromRevalidationJob_ = false;
+    // True while the revalidation job's reload runs.
+    bool revalidationRunning_ = false;
     // The revalidation job; does nothing when the player signed out after it was scheduled.
     void OnRevalidateJwtTimer(uint64_t generation);
 };

@@ -113,9 +113,17 @@ void LeaguesPlugin::OnRevalidateJwtTimer(uint64_t generation)
         return;
     }
     revalidationPending_ = false;
+    // A host may run a job inside the ScheduleJob that hands it over, whatever its delay: the job
+    // the reload schedules then comes back here before the reload returns, and reloading again
+    // would never end. That job is dropped; the next load schedules one.
+    if (revalidationRunning_) {
+        return;
+    }
+    revalidationRunning_ = true;
     reloadFromRevalidationJob_ = true;
     LoadSignedSummonerLeaguesData();
     reloadFromRevalidationJob_ = false;
+    revalidationRunning_ = false;
 }
 
 EndpointResponse<LCDS::SignedSummonerLeagueItemsDTO> LeaguesPlugin::GetSignedLeaguesEndpoint()

@@ -497,6 +497,34 @@ TEST_F(SignedLeaguesTest, ShortLivedTokensFromTheJobsReloadWaitAMinuteInsteadOfL
     EXPECT_NEAR(jobs[2]->delaySeconds, 60.0, 0.5);
 }
 
+TEST_F(SignedLeaguesTest, AHostThatRunsJobsAtOnceGetsOneReloadFromTheJobNotARecursion)
+{
+    // Tokens that are always about to expire: every load schedules the job with no delay, and
+    // this host runs it inside the ScheduleJob, before the load that scheduled it returns.
+    host_.MutableOptions().runJobsAtOnce = true;
+    for (const TavHost::Delivery delivery : {TavHost::Delivery::Inline, TavHost::Delivery::AfterYields}) {
+        SCOPED_TRACE(delivery == TavHost::Delivery::Inline ? "inline answers" : "answers after a round");
+        TavHost::ServiceProxyScript answer = Answer(Positions({Position("RANKED_SOLO_5x5", TokenExpiringIn(30))}));
+        answer.delivery = delivery;
+        server_.ScriptServiceProxy(kLoadMethod, {answer});
+        if (session_->GetStage() == TavHost::PluginSession::Stage::Created) {
+            SwitchOnAndStart();
+        }
+        const size_t calls = CallsOf(kLoadMethod);
+        const size_t runs = host_.JobRuns().size();
+        // Signing out and in again empties the cache, so the request loads once more.
+        Set(kSession, R"({"state":"LOGGING_OUT","summonerId":21,"accountId":2100})");
+        Set(kSession, R"({"state":"SUCCEEDED","summonerId":21,"accountId":2100})");
+
+        const TavHost::HostResponse response = GetSignedLeagues();
+        EXPECT_TRUE(response.Succeeded()) << response.error.value_or("");
+        // The request's load and the job's reload; the job that reload schedules is dropped.
+        EXPECT_EQ(CallsOf(kLoadMethod) - calls, 2u);
+        EXPECT_EQ(host_.JobRuns().size() - runs, 2u);
+        EXPECT_TRUE(host_.Errors().empty()) << testing::PrintToString(host_.Errors());
+    }
+}
+
 TEST_F(SignedLeaguesTest, AFailedReloadByTheJobSchedulesNothingUntilAnotherLoadSucceeds)
 {
     server_.ScriptServiceProxy(kLoadMethod,
