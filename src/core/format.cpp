@@ -1,5 +1,7 @@
 #include "core/format.h"
 
+#include <algorithm>
+#include <charconv>
 #include <cstdio>
 #include <cstring>
 
@@ -46,6 +48,44 @@ int32_t ClampStar(int32_t value)
     return value;
 }
 
+// Rewrites the written width and precision of a specification body ("%", flags, width, ".",
+// precision) in place with the '*' values' limit where they pass it: the runtime would pad or
+// print that many characters for nothing. Numbers past the int range stay, for the runtime to
+// refuse. Returns the new length, never more than the old.
+size_t ClampWrittenNumbers(char* text, size_t length)
+{
+    size_t in = 1;
+    while (in < length && IsOneOf(text[in], kFlagChars)) ++in;  // a '0' here is a flag
+    size_t out = in;
+    while (in < length) {
+        const char* digits = text + in;
+        uint32_t number = 0;
+        if (!IsDigit(*digits) || !ReadDigits(digits, number)) {
+            text[out++] = text[in++];
+            continue;
+        }
+        const size_t end = static_cast<size_t>(digits - text);
+        if (number > static_cast<uint32_t>(kStarLimit) && number <= INT32_MAX) {
+            out = static_cast<size_t>(std::to_chars(text + out, text + end, kStarLimit).ptr - text);
+        } else {
+            std::memmove(text + out, text + in, end - in);
+            out += end - in;
+        }
+        in = end;
+    }
+    return out;
+}
+
+// A '*' that ends the template is a width or precision whose argument is passed, and it stays;
+// after a "-" it is no star but the conversion character, which goes like any other.
+bool EndsInStar(const FormatSpec& spec)
+{
+    if (spec.length == 0 || spec.text[spec.length - 1] != '*') return false;
+    const auto written = std::count(spec.text, spec.text + spec.length, '*');
+    const int parsed = (spec.widthArgument != 0 ? 1 : 0) + (spec.precisionArgument != 0 ? 1 : 0);
+    return written == parsed;
+}
+
 // The printf format of one argument, rebuilt from the parsed specification.
 struct Conversion {
     char text[kFormatSpecLimit + 4];
@@ -61,7 +101,7 @@ Conversion SplitConversion(const FormatSpec& spec, const FormatKind& kind, size_
     Conversion conversion{};
     conversion.letter = kind.allowed[0];
     size_t length = spec.length;
-    if (length > 1) {
+    if (length > 1 && !EndsInStar(spec)) {
         const char last = spec.text[length - 1];
         --length;
         if (last == 'n') conversion.printsNothing = true;
@@ -69,7 +109,7 @@ Conversion SplitConversion(const FormatSpec& spec, const FormatKind& kind, size_
     }
     while (length > 1 && IsOneOf(spec.text[length - 1], kLengthChars)) --length;
     std::memcpy(conversion.text, spec.text, length);
-    bodyLength = length;
+    bodyLength = ClampWrittenNumbers(conversion.text, length);
     return conversion;
 }
 
@@ -81,6 +121,10 @@ void FinishConversion(Conversion& conversion, size_t bodyLength, const char* len
     conversion.text[bodyLength + modifierLength + 1] = '\0';
 }
 
+// The one place a format is not a literal: it is rebuilt above from a checked specification,
+// with the conversion letter and length modifier the value's kind needs.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wformat-nonliteral"
 template <typename V>
 size_t Print(const FormatPrintContext& context, const char* format, V value)
 {
@@ -101,6 +145,7 @@ size_t Print(const FormatPrintContext& context, const char* format, V value)
     if (static_cast<size_t>(written) >= context.room) return context.room;
     return static_cast<size_t>(written);
 }
+#pragma GCC diagnostic pop
 
 template <typename V>
 size_t PrintWithModifier(const FormatPrintContext& context, const FormatKind& kind, V value)

@@ -25,7 +25,11 @@ void LogWriteCore(int32_t level, LogGroup groups, const char* format, va_list ar
 
     // Formatting and the clock stay outside the lock.
     LogRecord record;
+    // The format is the caller's, checked where the caller's variadic entry is declared.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wformat-nonliteral"
     const int length = std::vsnprintf(record.message, sizeof record.message, format, arguments);
+#pragma GCC diagnostic pop
     if (length < 0) {
         record.message[0] = '\0';
     }

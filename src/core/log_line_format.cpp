@@ -21,7 +21,11 @@ size_t PrintBounded(char* buffer, size_t size, const char* format, Args... args)
     if (buffer == nullptr || size == 0) {
         return 0;
     }
+    // Every caller passes a literal; a variadic template cannot carry the format attribute.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wformat-nonliteral"
     const int wanted = std::snprintf(buffer, size, format, args...);
+#pragma GCC diagnostic pop
     if (wanted < 0) {
         buffer[0] = '\0';
         return 0;

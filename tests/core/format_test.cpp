@@ -108,6 +108,21 @@ TEST(FormatTest, TakesStarWidthAndPrecisionFromIntegerArguments)
     });
 }
 
+// Found by fuzzing: "%9$*4404" at the end of a template lost its '*' as if it were the
+// conversion, so the width's integer reached snprintf as the text of a "%s"; and "%.-*", whose
+// '*' is the conversion, must still lose it.
+TEST(FormatTest, AStarEndingTheTemplateKeepsItsArgument)
+{
+    const std::pair<std::string, std::string> pair{"a", "b"};
+    ExpectCases({
+        {"width", [] { return Format("%*", 5, "abc"); }, "  abc"},
+        {"precision", [] { return Format("x%.*", 2, "abc"); }, "xab"},
+        {"numbered, digits dropped", [&] { return Format("%2$*4404", 4, pair); }, " a:b"},
+        {"after a minus it is the conversion", [] { return Format("x%.-*", 5); }, "x5"},
+        {"after a minus, behind a real star", [] { return Format("x%*.-*", 3, 5); }, "x  5"},
+    });
+}
+
 TEST(FormatTest, KeepsHugeStarWidthsWithinTheBuffer)
 {
     const std::string wide = Format("%*d|", 1000000000, 7);
@@ -117,6 +132,27 @@ TEST(FormatTest, KeepsHugeStarWidthsWithinTheBuffer)
     const std::string left = Format("%*d|", INT32_MIN, 7);
     ASSERT_EQ(left.size(), kFormatBufferSize - 1);
     EXPECT_EQ(left.substr(0, 2), "7 ");
+}
+
+// Found by fuzzing: a written width of 444444444 had the runtime pad that many spaces, and so
+// did "%20666666666" at the end of a template, whose last digit is taken for the conversion.
+TEST(FormatTest, KeepsHugeWrittenWidthsAndPrecisionsWithinTheBuffer)
+{
+    for (const char* pattern : {"%444444444 of", "%20666666666", "%0444444444s", "%+-444444444.5s"}) {
+        SCOPED_TRACE(pattern);
+        const std::string wide = Format(pattern, std::string("x"));
+        ASSERT_EQ(wide.size(), kFormatBufferSize - 1);
+        EXPECT_EQ(wide.find_first_not_of(" x"), std::string::npos);
+    }
+
+    const std::string left = Format("%-2147483647d|", 7);
+    ASSERT_EQ(left.size(), kFormatBufferSize - 1);
+    EXPECT_EQ(left.substr(0, 2), "7 ");
+
+    const std::string precise = Format("%.444444444f|", 1.5);
+    ASSERT_EQ(precise.size(), kFormatBufferSize - 1);
+    EXPECT_EQ(precise.substr(0, 4), "1.50");
+    EXPECT_EQ(precise.find_first_not_of('0', 3), std::string::npos);
 }
 
 TEST(FormatTest, StopsOutputWhereAnArgumentCannotBeHad)
