@@ -35,6 +35,8 @@ struct ServiceProxyScript {
     size_t copies = 1;
     // The answer goes out under this uuid instead of the request's.
     std::optional<std::string> uuid;
+    // The uuid request hands out the uuid of the one before it again.
+    bool repeatUuid = false;
     // The uuid request itself fails with this text and status; no answer event follows.
     std::optional<std::string> requestError;
     uint32_t requestStatus = 500;

@@ -180,7 +180,7 @@ HostAnswer LoginGateway::OnUuidRequest(const HostCall& call)
     if (!script) return HostAnswer::Error("No game-server answer scripted for " + key, kUnscripted);
     if (script->requestError) return HostAnswer::Error(*script->requestError, script->requestStatus);
 
-    const std::string uuid = MakeUuid(nextUuid_++);
+    const std::string uuid = script->repeatUuid && nextUuid_ > 1 ? MakeUuid(nextUuid_ - 1) : MakeUuid(nextUuid_++);
     serviceProxyCalls_[callIndex].uuid = uuid;
 
     ServiceProxyEvent event;
@@ -192,6 +192,14 @@ HostAnswer LoginGateway::OnUuidRequest(const HostCall& call)
     event.error = script->error;
     HostValue value = ServiceProxyEventValue(event);
 
+    if (answerTimeout_ != 0 && (script->delivery == Delivery::Never || event.uuid != uuid)) {
+        ServiceProxyEvent timedOut = event;
+        timedOut.uuid = uuid;
+        timedOut.payload.clear();
+        timedOut.status = kAnswerTimedOutStatus;
+        timedOut.error = kAnswerTimedOut;
+        unanswered_.emplace_back(*pluginHandle, std::move(timedOut));
+    }
     switch (script->delivery) {
         case Delivery::Inline:
             for (size_t i = 0; i < script->copies; ++i) host_.DeliverEventTo(*pluginHandle, kUuidEventName, value);
@@ -226,6 +234,21 @@ HostAnswer LoginGateway::OnInvoke(const HostCall& call)
         {"typeName", HostValue::String(script->typeName)},
         {"body", script->body.Clone()},
     }));
+}
+
+void LoginGateway::SetAnswerTimeout(size_t idleYields)
+{
+    answerTimeout_ = idleYields;
+    host_.SetIdleYieldHandler(
+        [this](size_t idle) { return answerTimeout_ != 0 && idle >= answerTimeout_ && TimeOutUnanswered(); });
+}
+
+bool LoginGateway::TimeOutUnanswered()
+{
+    if (unanswered_.empty()) return false;
+    for (const auto& [pluginHandle, event] : unanswered_) PostUuidEvent(pluginHandle, event);
+    unanswered_.clear();
+    return true;
 }
 
 void LoginGateway::PostUuidEvent(uint32_t pluginHandle, const ServiceProxyEvent& event)

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "host/game_server.h"
@@ -50,6 +51,14 @@ public:
     const std::vector<ServiceProxyCall>& ServiceProxyCalls() const { return serviceProxyCalls_; }
     const std::vector<LcdsCall>& LcdsCalls() const { return lcdsCalls_; }
 
+    // A uuid request whose answer the server never sends under its uuid fails once the plugin
+    // has yielded `idleYields` times in a row with nothing to run, as the login plugin times out
+    // a call to the server: the answer event then carries kAnswerTimedOut. 0 (the default): never,
+    // and the host's own idle bound ends the process. Takes the host's idle-yield handler.
+    void SetAnswerTimeout(size_t idleYields);
+    static constexpr char kAnswerTimedOut[] = "The game server did not answer in time";
+    static constexpr char kAnswerTimedOutStatus[] = "504";
+
     // Server-initiated messages: queued for the plugin with that handle, delivered in the next round.
     void PostUuidEvent(uint32_t pluginHandle, const ServiceProxyEvent& event);
     void PostMethodEvent(uint32_t pluginHandle, const ServiceProxyEvent& event);
@@ -58,12 +67,17 @@ public:
 private:
     HostAnswer OnUuidRequest(const HostCall& call);
     HostAnswer OnInvoke(const HostCall& call);
+    // Posts the timeout answer of every request still unanswered; false when there is none.
+    bool TimeOutUnanswered();
 
     PluginHost& host_;
     GameServer& server_;
     uint64_t nextUuid_ = 1;
     std::vector<ServiceProxyCall> serviceProxyCalls_;
     std::vector<LcdsCall> lcdsCalls_;
+    size_t answerTimeout_ = 0;
+    // Requests whose own uuid gets no answer, as the timeout answer would carry them.
+    std::vector<std::pair<uint32_t, ServiceProxyEvent>> unanswered_;
 };
 
 }  // namespace TavHost

@@ -694,7 +694,12 @@ void PluginHost::OnYield(uint32_t caller)
     if (!CheckCaller(caller, "Yield")) return;
     ++yieldCount_;
     if (RunRound()) return;
-    if (++idleYields_ >= options_.maxIdleYields) {
+    ++idleYields_;
+    if (idleYieldHandler_ && idleYieldHandler_(idleYields_)) {
+        idleYields_ = 0;
+        return;
+    }
+    if (idleYields_ >= options_.maxIdleYields) {
         const std::string waiting = waitStack_.empty() ? std::string("outside any wait") : Quoted(waitStack_.back());
         Fatal("plugin " + Quoted(PluginName(caller)) + " yielded " + std::to_string(idleYields_) +
               " times in a row with nothing left to run (" + waiting + "); it would wait forever");

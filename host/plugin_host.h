@@ -169,6 +169,11 @@ public:
     void DeliverEventTo(uint32_t pluginHandle, const std::string& name, const HostValue& value, uint32_t flags = 0);
     // Queues host work for the next round.
     void PostTask(std::function<void()> task);
+    // Called at each Yield that found nothing to run, with the count of such Yields in a row; it
+    // answers whether it queued work (then the Yield is not idle). The stand-in for what the
+    // other plugins do when a wait goes on too long, such as timing out a request.
+    using IdleYieldHandler = std::function<bool(size_t idleYields)>;
+    void SetIdleYieldHandler(IdleYieldHandler handler) { idleYieldHandler_ = std::move(handler); }
     bool IsSubscribed(const std::string& eventName, uint32_t pluginHandle) const;
     size_t SubscriptionCount() const { return subscriptions_.size(); }
 
@@ -310,6 +315,7 @@ private:
     EndpointTable endpoints_;
     ResourceStore resources_;
     std::map<Vorn::HostReply*, OutstandingReply> outstandingReplies_;
+    IdleYieldHandler idleYieldHandler_;
 
     std::vector<SubscribeRecord> subscribes_;
     std::vector<UnsubscribeRecord> unsubscribes_;

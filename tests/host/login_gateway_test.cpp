@@ -256,6 +256,82 @@ TEST_F(LoginGatewayTest, ScriptedUuidAnswersUnderAUuidNobodyAskedFor)
     EXPECT_EQ(gateway.ServiceProxyCalls().at(0).uuid, uuid);
 }
 
+TEST_F(LoginGatewayTest, RepeatedUuidHandsOutTheUuidOfTheRequestBefore)
+{
+    ServiceProxyScript again = Answer("2");
+    again.repeatUuid = true;
+    server.ScriptServiceProxy("leagues.getAllMyLeagues", {Answer("1"), again});
+    const std::string first = RequestUuid("leagues", "getAllMyLeagues").text;
+    const std::string second = RequestUuid("leagues", "getAllMyLeagues").text;
+    host.RunUntilIdle();
+    EXPECT_EQ(second, first);
+    EXPECT_EQ(AnswerJsons(), (std::vector<std::string>{EventJson(first, "1"), EventJson(first, "2")}));
+}
+
+// --- Answers that never come
+
+class GatewayTimeoutTest : public LoginGatewayTest {
+protected:
+    // Yields of a waiting plugin until the answer event came; the count it took.
+    size_t YieldUntilAnswered(size_t bound)
+    {
+        plugin.BeginWait("Wait: answer");
+        const size_t before = answers.events.size();
+        size_t yields = 0;
+        while (answers.events.size() == before && yields < bound) {
+            plugin.Yield();
+            ++yields;
+        }
+        plugin.EndWait();
+        return yields;
+    }
+};
+
+TEST_F(GatewayTimeoutTest, AnAnswerTheServerNeverSendsTimesOutAfterTheIdleYields)
+{
+    gateway.SetAnswerTimeout(5);
+    ServiceProxyScript stray = Answer("{}");
+    stray.uuid = "ffffffff-0000-0000-0000-000000000000";
+    server.ScriptServiceProxy("leagues.never", {Answer("{}", Delivery::Never)});
+    server.ScriptServiceProxy("leagues.stray", {stray});
+    struct Case {
+        const char* method;
+        size_t events;  // the stray answer comes too
+    };
+    for (const Case& test : {Case{"never", 1}, Case{"stray", 2}}) {
+        answers.events.clear();
+        const std::string uuid = RequestUuid("leagues", test.method).text;
+        // Five idle yields, then the round that delivers the timeout.
+        EXPECT_EQ(YieldUntilAnswered(100), test.events == 1 ? 6u : 1u) << test.method;
+        if (test.events == 2) YieldUntilAnswered(100);
+        ASSERT_EQ(answers.events.size(), test.events) << test.method;
+        const std::string expected =
+            NativeToJson(ServiceProxyEventValue({uuid, "leagues", test.method, "",
+                                                 LoginGateway::kAnswerTimedOutStatus, LoginGateway::kAnswerTimedOut})
+                             .Native());
+        EXPECT_EQ(answers.events.back().valueJson, expected) << test.method;
+    }
+    EXPECT_TRUE(host.Errors().empty());
+}
+
+TEST_F(GatewayTimeoutTest, AnswersThatComeAreNeverTimedOut)
+{
+    gateway.SetAnswerTimeout(2);
+    server.ScriptServiceProxy("leagues.getAllMyLeagues", {Answer("[7]", Delivery::AfterYields, 30)});
+    const std::string uuid = RequestUuid("leagues", "getAllMyLeagues").text;
+    EXPECT_EQ(YieldUntilAnswered(100), 30u);
+    for (int i = 0; i < 5; ++i) plugin.Yield();
+    EXPECT_EQ(AnswerJsons(), (std::vector<std::string>{EventJson(uuid, "[7]")}));
+}
+
+TEST_F(GatewayTimeoutTest, WithoutATimeoutTheHostsIdleBoundStillEndsTheWait)
+{
+    host.MutableOptions().maxIdleYields = 10;
+    server.ScriptServiceProxy("leagues.never", {Answer("{}", Delivery::Never)});
+    RequestUuid("leagues", "never");
+    EXPECT_DEATH(YieldUntilAnswered(1000), "wait forever");
+}
+
 TEST_F(LoginGatewayTest, RequestErrorFailsTheRequestAndSendsNoAnswer)
 {
     ServiceProxyScript refused = Answer("{}", Delivery::Inline);

@@ -231,6 +231,26 @@ TEST(HostRoundsDeathTest, YieldingForeverWithNothingToRunEndsTheProcess)
         "yielded 20 times in a row with nothing left to run \\('Wait: future<answer>'\\)");
 }
 
+TEST(HostRoundsTest, AnIdleYieldHandlerThatQueuesWorkEndsTheIdleRun)
+{
+    HostOptions options;
+    options.maxIdleYields = 3;
+    PluginHost host(options);
+    FakePlugin plugin(host);
+    std::vector<size_t> seen;
+    int ran = 0;
+    // Work on every second idle yield: the count starts again after it, and the bound is never met.
+    host.SetIdleYieldHandler([&](size_t idle) {
+        seen.push_back(idle);
+        if (idle < 2) return false;
+        host.PostTask([&] { ++ran; });
+        return true;
+    });
+    for (int i = 0; i < 9; ++i) plugin.Yield();
+    EXPECT_EQ(seen, (std::vector<size_t>{1, 2, 1, 2, 1, 2}));
+    EXPECT_EQ(ran, 3);
+}
+
 TEST(HostRoundsTest, YieldsThatFindWorkAreNotCountedAsIdle)
 {
     HostOptions options;
