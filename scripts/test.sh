@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds from nothing and runs every test: the normal build, then the same tests under
-# AddressSanitizer and UndefinedBehaviorSanitizer.
+# AddressSanitizer and UndefinedBehaviorSanitizer, then a short pass of every benchmark (numbers
+# are printed, never asserted) and of every fuzz target on its seed corpus.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh
@@ -13,3 +14,8 @@ for preset in default sanitize; do
   echo "== $preset tests"
   ctest --preset "$preset" -j "$jobs"
 done
+
+echo "== benchmarks (one short pass)"
+bench/run --smoke
+echo "== fuzz targets (20 seconds each)"
+scripts/fuzz.sh 20
