@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "binding/hash_name.h"
+#include "binding/text_hash.h"
 
 namespace Vorn {
 
@@ -48,27 +48,26 @@ private:
     friend class PropertyArena;
 
     std::string text_;
-    uint32_t hash_ = kHashNameBasis;
+    uint32_t hash_ = kEmptyTextHash;
     uint32_t count_ = 0;
 };
 
-// A text to look up or order by, with its FNV-1a hash: borrows the text, copies nothing. The text
+// A text to look up or order by, with its HashText: borrows the text, copies nothing. The text
 // ends at its first NUL, as every text of a value does.
 class BindingKey {
 public:
     constexpr BindingKey() noexcept = default;
 
+    // strlen finds the end, so the hash reads no byte past the NUL.
     explicit BindingKey(const char* text) noexcept
+        : text_(text != nullptr ? std::string_view(text) : std::string_view()), hash_(HashText(text_))
     {
-        size_t length = 0;
-        hash_ = HashNameBounded(text, static_cast<size_t>(-1), length);
-        text_ = std::string_view(text != nullptr ? text : "", length);
     }
 
     explicit BindingKey(std::string_view text) noexcept
     {
         size_t length = 0;
-        hash_ = HashNameBounded(text.data(), text.size(), length);
+        hash_ = HashTextUpToNul(text, length);
         text_ = std::string_view(text.data(), length);
     }
 
@@ -76,7 +75,7 @@ public:
 
     explicit BindingKey(const InternedKey& entry) noexcept : text_(entry.GetView()), hash_(entry.GetHash()) {}
 
-    // A key whose text (without NUL) and HashName are already known.
+    // A key whose text (without NUL) and HashText are already known.
     static BindingKey PreHashed(std::string_view text, uint32_t hash) noexcept
     {
         BindingKey key;
@@ -101,7 +100,7 @@ public:
 
 private:
     std::string_view text_;
-    uint32_t hash_ = kHashNameBasis;
+    uint32_t hash_ = kEmptyTextHash;
 };
 
 }  // namespace Vorn

@@ -260,7 +260,7 @@ void BindingProperty::SetString(std::string_view text)
 void BindingProperty::SetStringHashed(std::string&& text)
 {
     size_t length = 0;
-    const uint32_t hash = HashNameBounded(text.data(), text.size(), length);
+    const uint32_t hash = HashTextUpToNul(text, length);
     if (length == 0) {
         AdoptString(&SharedEmptyKey);
         return;

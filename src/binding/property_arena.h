@@ -59,7 +59,7 @@ public:
     // empty text gives the shared empty entry, which is never counted. Throw std::bad_alloc.
     InternedKey* Intern(const BindingKey& key);
     // Takes the caller's text into a new entry when the text is not interned yet; `text` must
-    // hold no NUL and `hash` must be its HashName.
+    // hold no NUL and `hash` must be its HashText.
     InternedKey* InternHashed(std::string&& text, uint32_t hash);
     // Another reference to an entry of this arena.
     static InternedKey* AddReference(InternedKey* entry) noexcept;
@@ -82,9 +82,8 @@ private:
         uint32_t hash;
     };
 
-    // Where the probe for `hash` starts: the top bits of a multiplicative mix, so texts that
-    // differ in few bits still spread.
-    uint32_t Home(uint32_t hash) const noexcept { return (hash * 0x9E3779B1u) >> (32 - bucketBits_); }
+    // Where the probe for `hash` starts: its top bits, which HashText mixes as well as the rest.
+    uint32_t Home(uint32_t hash) const noexcept { return hash >> (32 - bucketBits_); }
     uint32_t Next(uint32_t index) const noexcept { return (index + 1) & (bucketCount_ - 1); }
     InternedKey* Insert(std::string&& text, uint32_t hash);
     void Place(InternedKey* entry, uint32_t hash) noexcept;

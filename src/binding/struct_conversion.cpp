@@ -26,10 +26,10 @@ inline const char* OrEmpty(const char* text) noexcept
     return text != nullptr ? text : "";
 }
 
-// The field's name as a lookup key, with the hash the registry already computed.
+// The field's name as a lookup key.
 inline BindingKey FieldKey(const BindingFieldRecord& field) noexcept
 {
-    return BindingKey::PreHashed(field.name, field.nameHash);
+    return BindingKey(field.name);
 }
 
 }  // namespace

@@ -356,7 +356,7 @@ TEST(PropertyArenaInterning, StartsWithEightBucketsAndNeverCountsTheEmptyText)
     InternedKey* const second = arena.Intern(BindingKey(std::string("word")));
     EXPECT_EQ(first, second);
     EXPECT_EQ(first->GetCount(), 2u);
-    EXPECT_EQ(first->GetHash(), HashName("word"));
+    EXPECT_EQ(first->GetHash(), HashText("word"));
     EXPECT_EQ(arena.Find(BindingKey("word")), first);
     arena.Release(first);
     arena.Release(second);

@@ -670,7 +670,8 @@ TEST(BindingKeyOrder, ComparesUnsignedBytesWithPrefixesFirst)
     }
     EXPECT_EQ(BindingKey("abc"), BindingKey(std::string("abc")));
     EXPECT_FALSE(BindingKey("abc") == BindingKey("abd"));
-    EXPECT_EQ(BindingKey("abc").GetHash(), HashName("abc"));
+    EXPECT_EQ(BindingKey("abc").GetHash(), HashText("abc"));
+    EXPECT_EQ(BindingKey(std::string_view("abc\0d", 5)).GetHash(), HashText("abc")) << "the hash ends at the NUL too";
     EXPECT_EQ(BindingKey(static_cast<const char*>(nullptr)), BindingKey(""));
 }
 
@@ -720,7 +721,7 @@ TEST(SharedEmpties, AreEmptyAndHoldNoStorage)
     EXPECT_TRUE(SharedEmptyString.empty());
     EXPECT_TRUE(SharedEmptyBlob.empty());
     EXPECT_TRUE(SharedEmptyKey.GetText().empty());
-    EXPECT_EQ(SharedEmptyKey.GetHash(), HashName(""));
+    EXPECT_EQ(SharedEmptyKey.GetHash(), BindingKey("").GetHash());
 
     BindingProperty value;
     value["a"].SetString("");

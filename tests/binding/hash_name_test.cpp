@@ -2,8 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <string>
-
 namespace Vorn {
 namespace {
 
@@ -19,18 +17,6 @@ TEST(HashName, IsFnv1aOfTheUnsignedBytes)
     EXPECT_EQ(HashName(nullptr), kHashNameBasis);
     EXPECT_EQ(HashName("a", 0), 0x610098B3u) << "the basis is the caller's";
     static_assert(HashName("a") == 0xE40C292Cu, "usable in constant expressions");
-}
-
-TEST(HashName, BoundedFormStopsAtTheSizeOrTheFirstNul)
-{
-    size_t length = 99;
-    EXPECT_EQ(HashNameBounded("foobarbaz", 6, length), HashName("foobar"));
-    EXPECT_EQ(length, 6u);
-    const std::string withNul("foo\0bar", 7);
-    EXPECT_EQ(HashNameBounded(withNul.data(), withNul.size(), length), HashName("foo"));
-    EXPECT_EQ(length, 3u);
-    EXPECT_EQ(HashNameBounded(nullptr, 5, length), kHashNameBasis);
-    EXPECT_EQ(length, 0u);
 }
 
 }  // namespace
