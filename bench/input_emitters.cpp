@@ -71,35 +71,33 @@ void AppendQuoted(std::string& out, std::string_view text)
 void AppendJson(std::string& out, const InputNode& node)
 {
     std::visit(Overloaded{
-                   [&](std::monostate) {
-        out += "null"; },
-                   [&](bool flag) {
-        out += flag ? "true" : "false"; },
-                   [&](auto number) requires std::is_arithmetic_v<decltype(number)> { AppendNumber(out, number);
-}
-, [&](const std::string& text) { AppendQuoted(out, text); },
-    [&](const InputArray& elements) {
-        out += '[';
-        for (size_t i = 0; i < elements.size(); ++i) {
-            out += i == 0 ? "" : ",";
-            AppendJson(out, elements[i]);
-        }
-        out += ']';
-    },
-    [&](const InputObject& members) {
-        out += '{';
-        for (size_t i = 0; i < members.size(); ++i) {
-            out += i == 0 ? "" : ",";
-            AppendQuoted(out, members[i].first);
-            out += ':';
-            AppendJson(out, members[i].second);
-        }
-        out += '}';
-    },
-}  // namespace
-,
+                   [&](std::monostate) { out += "null"; },
+                   [&](bool flag) { out += flag ? "true" : "false"; },
+                   [&](int64_t number) { AppendNumber(out, number); },
+                   [&](uint64_t number) { AppendNumber(out, number); },
+                   [&](double number) { AppendNumber(out, number); },
+                   [&](const std::string& text) { AppendQuoted(out, text); },
+                   [&](const InputArray& elements) {
+                       out += '[';
+                       for (size_t i = 0; i < elements.size(); ++i) {
+                           out += i == 0 ? "" : ",";
+                           AppendJson(out, elements[i]);
+                       }
+                       out += ']';
+                   },
+                   [&](const InputObject& members) {
+                       out += '{';
+                       for (size_t i = 0; i < members.size(); ++i) {
+                           out += i == 0 ? "" : ",";
+                           AppendQuoted(out, members[i].first);
+                           out += ':';
+                           AppendJson(out, members[i].second);
+                       }
+                       out += '}';
+                   },
+               },
                node.value);
-}  // namespace Vorn::Bench
+}
 
 bool EqualsIgnoringCase(std::string_view text, std::string_view word)
 {
@@ -161,15 +159,15 @@ bool IsBlockContainer(const InputNode& node)
 void AppendYamlInline(std::string& out, const InputNode& node)
 {
     std::visit(Overloaded{
-                   [&](std::monostate) {
-        out += "null"; },
-                   [&](bool flag) {
-        out += flag ? "true" : "false"; },
-                   [&](auto number) requires std::is_arithmetic_v<decltype(number)> { AppendNumber(out, number);
-}
-, [&](const std::string& text) { AppendYamlText(out, text); }, [&](const InputArray&) { out += "[]"; },
-    [&](const InputObject&) { out += "{}"; },
-},
+                   [&](std::monostate) { out += "null"; },
+                   [&](bool flag) { out += flag ? "true" : "false"; },
+                   [&](int64_t number) { AppendNumber(out, number); },
+                   [&](uint64_t number) { AppendNumber(out, number); },
+                   [&](double number) { AppendNumber(out, number); },
+                   [&](const std::string& text) { AppendYamlText(out, text); },
+                   [&](const InputArray&) { out += "[]"; },
+                   [&](const InputObject&) { out += "{}"; },
+               },
                node.value);
 }
 

@@ -14,20 +14,13 @@
 #include "binding/binding_type_registry.h"
 #include "binding/help_types.h"
 #include "help_test_support.h"
+#include "support/member_keys.h"
 
 namespace Vorn {
 namespace {
 
 using Testing::HelpRegistry;
-
-std::vector<std::string> KeysOf(const BindingProperty& value)
-{
-    std::vector<std::string> keys;
-    for (const BindingMember& member : Members(value)) {
-        keys.push_back(member.GetKey());
-    }
-    return keys;
-}
+using Testing::KeysOf;
 
 std::vector<std::string> NamesOf(const BindingProperty& collection)
 {

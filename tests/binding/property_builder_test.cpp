@@ -8,20 +8,14 @@
 
 #include "binding/binding_property.h"
 #include "binding/property_arena.h"
+#include "support/member_keys.h"
 
 namespace Vorn {
 namespace {
 
 using Kind = BindingPropertyKind;
 
-std::vector<std::string> KeysOf(const BindingProperty& value)
-{
-    std::vector<std::string> keys;
-    for (const BindingMember& member : Members(value)) {
-        keys.push_back(member.GetKey());
-    }
-    return keys;
-}
+using Testing::KeysOf;
 
 TEST(PropertyBuilder, MembersInAnyOrderGiveWhatIndexingInTheSameOrderGives)
 {
