@@ -67,6 +67,14 @@ void PropertyBuilder::Add(const Content& content)
     key_ = nullptr;
 }
 
+void PropertyBuilder::Close(const Frame& frame, const Content& container)
+{
+    scratch_.resize(frame.start);
+    frames_.pop_back();
+    key_ = frame.key;
+    Add(container);
+}
+
 void PropertyBuilder::Null()
 {
     Add(Content{Value{.unsignedValue = 0}, Kind::Empty});
@@ -148,14 +156,9 @@ void PropertyBuilder::EndCollection()
             PropertyTree::PutContent(*element, values[index].content);
         }
     }
-    // The values now belong to the block; the container takes their place, so the scratch stack
-    // cannot need to grow for it.
-    scratch_.resize(frame.start);
-    frames_.pop_back();
-    key_ = frame.key;
     Value content{.unsignedValue = 0};
     content.collection = block;
-    Add(Content{content, Kind::Collection});
+    Close(frame, Content{content, Kind::Collection});
 }
 
 void PropertyBuilder::OrderMembers(const Frame& frame) noexcept
@@ -225,12 +228,9 @@ void PropertyBuilder::EndStructure()
             PropertyTree::PutContent(member->value_, values[index].content);
         }
     }
-    scratch_.resize(frame.start);
-    frames_.pop_back();
-    key_ = frame.key;
     Value content{.unsignedValue = 0};
     content.structure = block;
-    Add(Content{content, Kind::Structure});
+    Close(frame, Content{content, Kind::Structure});
 }
 
 }  // namespace Vorn

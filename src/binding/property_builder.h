@@ -61,6 +61,9 @@ private:
     // content and the pending key are released.
     void Add(const Content& content);
     void Start(bool isStructure);
+    // Ends the frame: its values now belong to `container`, which takes their place, so the
+    // scratch stack cannot need to grow for it.
+    void Close(const Frame& frame, const Content& container);
     // Sorts the members of the frame by key and drops all but the last of equal keys.
     void OrderMembers(const Frame& frame) noexcept;
     void ReleasePending(const Pending& pending) noexcept;
