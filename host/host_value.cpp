@@ -16,52 +16,35 @@ void Zero(NativeValue& value)
     std::memset(&value, 0, sizeof value);
 }
 
-// Frees a value whose buffers the host allocated, whatever its kind says about ownership.
-void FreeOwned(NativeValue& value)
+char* CopyText(HostBuffers& buffers, const char* text, size_t size)
 {
-    switch (value.kind.Get()) {
-        case Vorn::NativeKindBorrowedString:
-        case Vorn::NativeKindOwnedString:
-            delete[] value.text.data.Get();
-            break;
-        case Vorn::NativeKindBorrowedBlob:
-        case Vorn::NativeKindOwnedBlob:
-            delete[] value.blob.data.Get();
-            break;
-        case Vorn::NativeKindCollection: {
-            NativeValue* items = value.collection.data.Get();
-            const uint32_t count = value.collection.size.Get();
-            for (uint32_t i = 0; items != nullptr && i < count; ++i) FreeOwned(items[i]);
-            delete[] items;
-            break;
-        }
-        case Vorn::NativeKindStructure: {
-            NativeField* fields = value.structure.data.Get();
-            const uint32_t count = value.structure.size.Get();
-            for (uint32_t i = 0; fields != nullptr && i < count; ++i) {
-                delete[] fields[i].name.Get();
-                FreeOwned(fields[i].value);
-            }
-            delete[] fields;
-            break;
-        }
-        default:
-            break;
-    }
-    Zero(value);
-}
-
-char* CopyText(const char* text, size_t size)
-{
-    char* copy = new char[size + 1];
+    char* copy = buffers.Allocate(size + 1);
     if (size > 0) std::memcpy(copy, text, size);
     copy[size] = '\0';
     return copy;
 }
 
-// Copies source into target (zeroed on entry). On failure target holds what was copied so far,
-// still fully owned, so freeing it is always safe.
-bool CopyInto(const NativeValue& source, NativeValue& target, int depth, std::string* error)
+// HostBuffers hands out unaligned bytes, which only packed records may live in.
+static_assert(alignof(NativeValue) == 1 && alignof(NativeField) == 1);
+
+// Zeroed arrays: every entry starts as an empty value (fields without a name).
+NativeValue* NewValues(HostBuffers& buffers, size_t count)
+{
+    char* bytes = buffers.Allocate(count * sizeof(NativeValue));
+    std::memset(bytes, 0, count * sizeof(NativeValue));
+    return reinterpret_cast<NativeValue*>(bytes);
+}
+
+NativeField* NewFields(HostBuffers& buffers, size_t count)
+{
+    char* bytes = buffers.Allocate(count * sizeof(NativeField));
+    std::memset(bytes, 0, count * sizeof(NativeField));
+    return reinterpret_cast<NativeField*>(bytes);
+}
+
+// Copies source into target (zeroed on entry), every buffer from `buffers`. On failure target
+// holds what was copied so far.
+bool CopyInto(const NativeValue& source, NativeValue& target, HostBuffers& buffers, int depth, std::string* error)
 {
     const uint32_t kind = source.kind.Get();
     if (depth > HostValue::kMaxDepth) {
@@ -93,7 +76,7 @@ bool CopyInto(const NativeValue& source, NativeValue& target, int depth, std::st
                 return false;
             }
             target.kind.Set(kind);
-            target.text.data.Set(CopyText(text, size));
+            target.text.data.Set(CopyText(buffers, text, size));
             target.text.size.Set(size);
             return true;
         }
@@ -105,7 +88,7 @@ bool CopyInto(const NativeValue& source, NativeValue& target, int depth, std::st
                 *error = "blob value with null bytes and size " + std::to_string(size);
                 return false;
             }
-            uint8_t* copy = new uint8_t[size > 0 ? size : 1];
+            auto* copy = reinterpret_cast<uint8_t*>(buffers.Allocate(size));
             if (size > 0) std::memcpy(copy, bytes, size);
             target.kind.Set(kind);
             target.blob.data.Set(copy);
@@ -119,12 +102,12 @@ bool CopyInto(const NativeValue& source, NativeValue& target, int depth, std::st
                 *error = "collection with a null array and " + std::to_string(count) + " elements";
                 return false;
             }
-            NativeValue* copy = new NativeValue[count > 0 ? count : 1]();
+            NativeValue* copy = NewValues(buffers, count);
             target.kind.Set(kind);
             target.collection.data.Set(copy);
             target.collection.size.Set(count);
             for (uint32_t i = 0; i < count; ++i) {
-                if (!CopyInto(items[i], copy[i], depth + 1, error)) return false;
+                if (!CopyInto(items[i], copy[i], buffers, depth + 1, error)) return false;
             }
             return true;
         }
@@ -135,7 +118,7 @@ bool CopyInto(const NativeValue& source, NativeValue& target, int depth, std::st
                 *error = "structure with a null field array and " + std::to_string(count) + " fields";
                 return false;
             }
-            NativeField* copy = new NativeField[count > 0 ? count : 1]();
+            NativeField* copy = NewFields(buffers, count);
             target.kind.Set(kind);
             target.structure.data.Set(copy);
             target.structure.size.Set(count);
@@ -145,9 +128,9 @@ bool CopyInto(const NativeValue& source, NativeValue& target, int depth, std::st
                     *error = "structure field " + std::to_string(i) + " without a name";
                     return false;
                 }
-                copy[i].name.Set(CopyText(name, std::strlen(name)));
+                copy[i].name.Set(CopyText(buffers, name, std::strlen(name)));
                 copy[i].nameOwned = fields[i].nameOwned;
-                if (!CopyInto(fields[i].value, copy[i].value, depth + 1, error)) return false;
+                if (!CopyInto(fields[i].value, copy[i].value, buffers, depth + 1, error)) return false;
             }
             return true;
         }
@@ -283,18 +266,19 @@ HostValue::HostValue()
     Zero(native_);
 }
 
-HostValue::~HostValue()
-{
-    FreeOwned(native_);
-}
+HostValue::~HostValue() = default;
 
-HostValue::HostValue(HostValue&& other) noexcept : native_(other.Release()) {}
+HostValue::HostValue(HostValue&& other) noexcept : native_(other.native_), buffers_(std::move(other.buffers_))
+{
+    Zero(other.native_);
+}
 
 HostValue& HostValue::operator=(HostValue&& other) noexcept
 {
     if (this != &other) {
-        FreeOwned(native_);
-        native_ = other.Release();
+        native_ = other.native_;
+        buffers_ = std::move(other.buffers_);
+        Zero(other.native_);
     }
     return *this;
 }
@@ -307,9 +291,10 @@ HostValue& HostValue::operator=(const HostValue& other)
     return *this;
 }
 
-NativeValue HostValue::Release()
+NativeValue HostValue::MoveInto(HostBuffers& buffers)
 {
-    NativeValue taken = native_;
+    const NativeValue taken = native_;
+    buffers.Adopt(std::move(buffers_));
     Zero(native_);
     return taken;
 }
@@ -350,7 +335,7 @@ HostValue HostValue::String(std::string_view text)
 {
     HostValue result;
     result.native_.kind.Set(Vorn::NativeKindOwnedString);
-    result.native_.text.data.Set(CopyText(text.data(), text.size()));
+    result.native_.text.data.Set(CopyText(result.buffers_, text.data(), text.size()));
     result.native_.text.size.Set(static_cast<uint32_t>(text.size()));
     return result;
 }
@@ -358,7 +343,7 @@ HostValue HostValue::String(std::string_view text)
 HostValue HostValue::Blob(const void* bytes, size_t size)
 {
     HostValue result;
-    uint8_t* copy = new uint8_t[size > 0 ? size : 1];
+    auto* copy = reinterpret_cast<uint8_t*>(result.buffers_.Allocate(size));
     if (size > 0) std::memcpy(copy, bytes, size);
     result.native_.kind.Set(Vorn::NativeKindOwnedBlob);
     result.native_.blob.data.Set(copy);
@@ -369,8 +354,8 @@ HostValue HostValue::Blob(const void* bytes, size_t size)
 HostValue HostValue::Collection(std::vector<HostValue> items)
 {
     HostValue result;
-    NativeValue* array = new NativeValue[items.empty() ? 1 : items.size()]();
-    for (size_t i = 0; i < items.size(); ++i) array[i] = items[i].Release();
+    NativeValue* array = NewValues(result.buffers_, items.size());
+    for (size_t i = 0; i < items.size(); ++i) array[i] = items[i].MoveInto(result.buffers_);
     result.native_.kind.Set(Vorn::NativeKindCollection);
     result.native_.collection.data.Set(array);
     result.native_.collection.size.Set(static_cast<uint32_t>(items.size()));
@@ -380,11 +365,11 @@ HostValue HostValue::Collection(std::vector<HostValue> items)
 HostValue HostValue::Structure(std::vector<Member> members)
 {
     HostValue result;
-    NativeField* fields = new NativeField[members.empty() ? 1 : members.size()]();
+    NativeField* fields = NewFields(result.buffers_, members.size());
     for (size_t i = 0; i < members.size(); ++i) {
-        fields[i].name.Set(CopyText(members[i].first.data(), members[i].first.size()));
+        fields[i].name.Set(CopyText(result.buffers_, members[i].first.data(), members[i].first.size()));
         fields[i].nameOwned = 1;
-        fields[i].value = members[i].second.Release();
+        fields[i].value = members[i].second.MoveInto(result.buffers_);
     }
     result.native_.kind.Set(Vorn::NativeKindStructure);
     result.native_.structure.data.Set(fields);
@@ -396,7 +381,7 @@ bool HostValue::CopyOf(const NativeValue& source, HostValue* out, std::string* e
 {
     HostValue copy;
     std::string message;
-    if (!CopyInto(source, copy.native_, 0, &message)) {
+    if (!CopyInto(source, copy.native_, copy.buffers_, 0, &message)) {
         *out = HostValue();
         if (error != nullptr) *error = message;
         return false;
@@ -410,7 +395,7 @@ HostValue HostValue::Clone() const
     HostValue copy;
     std::string ignored;
     // A HostValue is well formed by construction, so copying it cannot fail.
-    CopyInto(native_, copy.native_, 0, &ignored);
+    CopyInto(native_, copy.native_, copy.buffers_, 0, &ignored);
     return copy;
 }
 

@@ -1,5 +1,6 @@
 // A NativeValue whose buffers all belong to the simulated host: deep copies of what a plugin
 // hands over (it frees its own right after the call) and values the host builds to hand out.
+// The buffers live in the value's HostBuffers; a container built of values takes theirs over.
 #pragma once
 
 #include <cstdint>
@@ -9,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "host/host_buffers.h"
 #include "plugin/host_records.h"
 
 namespace TavHost {
@@ -49,10 +51,11 @@ public:
     uint32_t Kind() const { return native_.kind.Get(); }
 
 private:
-    // Gives up the buffers without freeing them; this becomes empty.
-    Vorn::NativeValue Release();
+    // Gives up the value, its buffers going to `buffers`; this becomes empty.
+    Vorn::NativeValue MoveInto(HostBuffers& buffers);
 
     Vorn::NativeValue native_;
+    HostBuffers buffers_;
 };
 
 // Readers for values of either side. Texts are read by their length word.

@@ -9,20 +9,32 @@ constexpr int kRankCapture = 1;
 constexpr int kRankMixed = 2;
 constexpr int kRankLiteral = 3;
 
-std::vector<std::string_view> Segments(std::string_view text)
-{
-    std::vector<std::string_view> segments;
-    size_t start = 0;
-    for (;;) {
-        const size_t slash = text.find('/', start);
+// The '/'-separated segments of a text, one at a time (an empty text is one empty segment): a
+// lookup tries every template, so nothing is allocated for one that does not fit.
+class SegmentCursor {
+public:
+    explicit SegmentCursor(std::string_view text) : text_(text) {}
+
+    bool Done() const { return done_; }
+
+    // The next segment; only while not Done.
+    std::string_view Next()
+    {
+        const size_t slash = text_.find('/', start_);
         if (slash == std::string_view::npos) {
-            segments.push_back(text.substr(start));
-            return segments;
+            done_ = true;
+            return text_.substr(start_);
         }
-        segments.push_back(text.substr(start, slash - start));
-        start = slash + 1;
+        const std::string_view segment = text_.substr(start_, slash - start_);
+        start_ = slash + 1;
+        return segment;
     }
-}
+
+private:
+    std::string_view text_;
+    size_t start_ = 0;
+    bool done_ = false;
+};
 
 bool IsWholeCapture(std::string_view segment)
 {
@@ -71,34 +83,45 @@ bool MatchMixedSegment(std::string_view pattern, std::string_view text)
     return p == pattern.size();
 }
 
+// Whether the path fits the template; the rank of each segment goes to `rank` when given.
+bool WalkTemplate(std::string_view pathTemplate, std::string_view path, TemplateRank* rank)
+{
+    const auto note = [rank](int segmentRank) {
+        if (rank != nullptr) rank->push_back(segmentRank);
+    };
+    SegmentCursor pattern(pathTemplate);
+    SegmentCursor segments(path);
+    while (!pattern.Done()) {
+        const std::string_view part = pattern.Next();
+        if (pattern.Done() && IsRestCapture(part)) {
+            // At least one segment is left, an empty one after a trailing '/' included.
+            if (segments.Done()) return false;
+            note(kRankRest);
+            return true;
+        }
+        if (segments.Done()) return false;
+        const std::string_view segment = segments.Next();
+        if (IsWholeCapture(part)) {
+            note(kRankCapture);
+        } else if (part.find('{') == std::string_view::npos) {
+            if (part != segment) return false;
+            note(kRankLiteral);
+        } else {
+            if (!MatchMixedSegment(part, segment)) return false;
+            note(kRankMixed);
+        }
+    }
+    return segments.Done();
+}
+
 }  // namespace
 
 std::optional<TemplateRank> MatchPathTemplate(std::string_view pathTemplate, std::string_view path)
 {
-    const std::vector<std::string_view> pattern = Segments(pathTemplate);
-    const std::vector<std::string_view> segments = Segments(path);
+    // Few templates fit, so only those are walked a second time for their rank.
+    if (!WalkTemplate(pathTemplate, path, nullptr)) return std::nullopt;
     TemplateRank rank;
-    rank.reserve(pattern.size());
-    for (size_t i = 0; i < pattern.size(); ++i) {
-        const std::string_view part = pattern[i];
-        if (i + 1 == pattern.size() && IsRestCapture(part)) {
-            // At least one segment is left, an empty one after a trailing '/' included.
-            if (i >= segments.size()) return std::nullopt;
-            rank.push_back(kRankRest);
-            return rank;
-        }
-        if (i >= segments.size()) return std::nullopt;
-        if (IsWholeCapture(part)) {
-            rank.push_back(kRankCapture);
-        } else if (part.find('{') == std::string_view::npos) {
-            if (part != segments[i]) return std::nullopt;
-            rank.push_back(kRankLiteral);
-        } else {
-            if (!MatchMixedSegment(part, segments[i])) return std::nullopt;
-            rank.push_back(kRankMixed);
-        }
-    }
-    if (segments.size() != pattern.size()) return std::nullopt;
+    WalkTemplate(pathTemplate, path, &rank);
     return rank;
 }
 

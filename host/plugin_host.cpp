@@ -522,14 +522,17 @@ HostResponse PluginHost::CallEndpointIn(std::optional<uint32_t> onlyPlugin, uint
 {
     EndpointRequest request(method, url, options);
     const EndpointLookup lookup = endpoints_.Find(method, request.MethodText(), request.MatchPath(), onlyPlugin);
-    const std::string shown = MethodName(method, request.MethodText()) + std::string(" ") + request.MatchPath();
+    // Only the refusals name the request.
+    const auto shown = [&] {
+        return MethodName(method, request.MethodText()) + std::string(" ") + request.MatchPath();
+    };
     if (lookup.endpoint == nullptr) {
-        return lookup.pathKnown ? HostResponse::FromHost(405, "No endpoint takes " + shown)
-                                : HostResponse::FromHost(404, "No endpoint for " + shown);
+        return lookup.pathKnown ? HostResponse::FromHost(405, "No endpoint takes " + shown())
+                                : HostResponse::FromHost(404, "No endpoint for " + shown());
     }
     if (State(lookup.pluginHandle) != PluginState::Started) {
         return HostResponse::FromHost(
-            503, "Plugin " + Quoted(PluginName(lookup.pluginHandle)) + " is not started; no request for " + shown);
+            503, "Plugin " + Quoted(PluginName(lookup.pluginHandle)) + " is not started; no request for " + shown());
     }
     const EndpointInfo endpoint = *lookup.endpoint;
     return CallPluginEndpoint(*this, lookup.pluginHandle, endpoint, request);

@@ -1,5 +1,6 @@
 #include "binding/binding_type_builder.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "binding/binding_type_records.h"
@@ -29,7 +30,16 @@ BindingTypeBuilder& BindingTypeBuilder::AddField(std::string_view name, std::str
     if (IsInert()) {
         return *this;  // the converter goes with the call
     }
-    BindingFieldRecord& field = record_->fields.emplace_back(name, description, memberIdentity, offset);
+    std::vector<BindingFieldRecord>& fields = record_->fields;
+    std::vector<uint32_t>& keyOrder = record_->keyOrder;
+    keyOrder.reserve(fields.size() + 1);  // so the insert below cannot fail once the field is in
+    const auto index = static_cast<uint32_t>(fields.size());
+    BindingFieldRecord& field = fields.emplace_back(name, description, memberIdentity, offset);
+    // After every field of an equal key, so a later field of the same name is written later.
+    const auto position =
+        std::upper_bound(keyOrder.begin(), keyOrder.end(), field.GetKey(),
+                         [&fields](const BindingKey& key, uint32_t other) { return key < fields[other].GetKey(); });
+    keyOrder.insert(position, index);
     field.type = type;
     if (overrideType != nullptr && overrideType->IsSet()) {
         field.overrideType = *overrideType;

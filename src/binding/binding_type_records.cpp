@@ -1,6 +1,7 @@
 #include "binding/binding_type_records.h"
 
 #include "binding/hash_name.h"
+#include "binding/text_hash.h"
 
 namespace Vorn {
 
@@ -9,6 +10,9 @@ BindingFieldRecord::BindingFieldRecord(std::string_view name, std::string_view d
     : name(name), description(description), memberIdentity(memberIdentity), offset(offset)
 {
     nameHash = HashName(this->name.c_str());
+    size_t length = 0;
+    keyHash = HashTextUpToNul(this->name, length);
+    keyLength = static_cast<uint32_t>(length);
 }
 
 BindingTypeRecord::BindingTypeRecord(uint32_t nativeSize, bool isEnum, std::string_view name,

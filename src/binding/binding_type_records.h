@@ -12,6 +12,7 @@
 
 #include "binding/binding_converter.h"
 #include "binding/binding_function_handler.h"
+#include "binding/binding_key.h"
 #include "binding/binding_type_ref.h"
 #include "binding/static_type_info.h"
 
@@ -42,8 +43,16 @@ struct BindingFieldRecord {
     // The type to report: the override when it is set, else the type.
     const BindingTypeRef& GetEffectiveType() const noexcept { return overrideType.IsSet() ? overrideType : type; }
 
+    // The name as a member key: hashed once here, not on every conversion.
+    BindingKey GetKey() const noexcept
+    {
+        return BindingKey::PreHashed(std::string_view(name.data(), keyLength), keyHash);
+    }
+
     std::string name;
     uint32_t nameHash = 0;  // HashName (FNV-1a) of the name
+    uint32_t keyHash = 0;   // HashText of the name up to its first NUL, as a member key
+    uint32_t keyLength = 0;
     std::string description;
     // Kept by value: an identity may be built on the spot by the caller.
     StaticTypeInfo memberIdentity;
@@ -79,7 +88,10 @@ struct BindingTypeRecord {
     std::string description;
     std::vector<std::string> tags;
     std::vector<BindingFieldRecord> fields;  // structs, in registration order
-    BindingEnumeratorMap enumerators;        // enums
+    // Indices into `fields` in member key order, fields of one name in registration order:
+    // written in this order, a structure's members arrive sorted and need no search.
+    std::vector<uint32_t> keyOrder;
+    BindingEnumeratorMap enumerators;  // enums
     BindingTypeRegistry* registry = nullptr;
 };
 

@@ -205,10 +205,13 @@ bool WriteNative(NativeValue* out, const BindingProperty& value, const BindingTy
         NativeValues::SetStructure(out, fields, count);
         NativeField* field = fields;
         for (auto member = value.MembersBegin(); member != value.MembersEnd(); ++member, ++field) {
-            char* fieldName = MemStrdup(member.GetKey().c_str());
+            // The key's length is known: copied with its NUL, not measured again.
+            const std::string& key = member.GetKey();
+            auto* fieldName = static_cast<char*>(MemAlloc(key.size() + 1));
             if (fieldName == nullptr) {
                 return false;
             }
+            std::memcpy(fieldName, key.c_str(), key.size() + 1);
             field->name.Set(fieldName);
             field->nameOwned = 1;
             if (!WriteNative(&field->value, member.GetValue(), registry)) {

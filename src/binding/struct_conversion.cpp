@@ -26,12 +26,6 @@ inline const char* OrEmpty(const char* text) noexcept
     return text != nullptr ? text : "";
 }
 
-// The field's name as a lookup key.
-inline BindingKey FieldKey(const BindingFieldRecord& field) noexcept
-{
-    return BindingKey(field.name);
-}
-
 }  // namespace
 
 void PropertyToStruct(BindingResult& status, void* target, const BindingProperty& input, const char* name,
@@ -65,7 +59,7 @@ void PropertyToStructFields(BindingResult& status, void* target, const BindingPr
     }
     char* const base = static_cast<char*>(target);
     for (const BindingFieldRecord& field : typeRecord->fields) {
-        const BindingProperty& member = input.Find(FieldKey(field));
+        const BindingProperty& member = input.Find(field.GetKey());
         if (member.IsEmpty()) {
             if ((field.flags & kBindingFieldRequired) != 0) {
                 Fail(status, kStructMissingRequired, name, typeRecord->name, field.name);
@@ -97,7 +91,9 @@ void WriteNativeStruct(BindingResult& status, BindingProperty& target, const voi
     target.Reset();
     target.SetStructure();
     const char* const base = static_cast<const char*>(native);
-    for (const BindingFieldRecord& field : typeRecord->fields) {
+    // In key order each member goes at the end of the structure.
+    for (const uint32_t index : typeRecord->keyOrder) {
+        const BindingFieldRecord& field = typeRecord->fields[index];
         if (field.converter == nullptr) {
             continue;
         }
@@ -111,12 +107,12 @@ void WriteNativeStruct(BindingResult& status, BindingProperty& target, const voi
                 return;
             }
             if (!IsZeroPropertyValue(converted.GetValue())) {
-                target[FieldKey(field)] = std::move(converted.GetValue());
+                target[field.GetKey()] = std::move(converted.GetValue());
             }
             continue;
         }
         // A second field of the same name overwrites the first one's member.
-        BindingProperty& slot = target[FieldKey(field)];
+        BindingProperty& slot = target[field.GetKey()];
         slot.Reset();
         field.converter->WriteProperty(status, slot, member, field.type.record, registry);
         if (!status.IsOk()) {

@@ -26,9 +26,9 @@ inline uint64_t SaturatingDifference(uint64_t larger, uint64_t smaller)
 }
 
 // Separate atomic steps, not one transaction: concurrent updates may store a slightly stale peak.
-void UpdatePeak(MemoryCounters& counters)
+// `allocated` is bytesAllocated as the caller's own addition left it.
+void UpdatePeak(MemoryCounters& counters, uint64_t allocated)
 {
-    const uint64_t allocated = AtomicLoad64(&counters.bytesAllocated);
     const uint64_t freed = AtomicLoad64(&counters.bytesFreed);
     const uint64_t inUse = SaturatingDifference(allocated, freed);
     if (inUse > AtomicLoad64(&counters.peakBytesInUse)) {
@@ -39,10 +39,11 @@ void UpdatePeak(MemoryCounters& counters)
     }
 }
 
-inline void CountAllocation(MemoryCounters& counters, size_t size)
+// Returns bytesAllocated after the addition.
+inline uint64_t CountAllocation(MemoryCounters& counters, size_t size)
 {
-    AtomicAdd64(&counters.bytesAllocated, size);
     AtomicIncrement64(&counters.allocations);
+    return AtomicAdd64(&counters.bytesAllocated, size);
 }
 
 inline void CountFree(MemoryCounters& counters, size_t size)
@@ -58,8 +59,7 @@ void* CountingAllocator::Alloc(size_t size, void* user)
     MemoryCounters& counters = *static_cast<MemoryCounters*>(user);
     void* block = std::malloc(size);
     // A failed allocation still counts, as one of 0 bytes.
-    CountAllocation(counters, UsableSize(block));
-    UpdatePeak(counters);
+    UpdatePeak(counters, CountAllocation(counters, UsableSize(block)));
     return block;
 }
 
@@ -90,8 +90,7 @@ void* CountingAllocator::Realloc(void* pointer, size_t size, void* user)
         return nullptr;
     }
     CountFree(counters, oldSize);
-    CountAllocation(counters, UsableSize(block));
-    UpdatePeak(counters);
+    UpdatePeak(counters, CountAllocation(counters, UsableSize(block)));
     return block;
 }
 
@@ -102,8 +101,7 @@ char* CountingAllocator::Strdup(const char* text, void* user)
     }
     MemoryCounters& counters = *static_cast<MemoryCounters*>(user);
     char* copy = strdup(text);
-    CountAllocation(counters, UsableSize(copy));
-    UpdatePeak(counters);
+    UpdatePeak(counters, CountAllocation(counters, UsableSize(copy)));
     return copy;
 }
 

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "binding/binding_converters.h"
@@ -46,6 +47,15 @@ struct Probed {
     int64_t value = 0;
 };
 
+// Registered out of key order, one name twice with other names between.
+struct Scrambled {
+    int64_t zeta = 0;
+    int64_t alpha = 0;
+    int64_t mid = 0;
+    int64_t alphaAgain = 0;
+    int64_t cut = 0;
+};
+
 struct Holder {
     std::vector<Probed> list;
 };
@@ -58,6 +68,7 @@ VORN_TEST_STATIC_TYPE(0x71000012, Vorn::Testing::Twice);
 VORN_TEST_STATIC_TYPE(0x71000013, Vorn::Testing::Probed);
 VORN_TEST_STATIC_TYPE(0x71000014, Vorn::Testing::Holder);
 VORN_TEST_STATIC_TYPE(0x71000015, std::vector<Vorn::Testing::Probed>);
+VORN_TEST_STATIC_TYPE(0x71000016, Vorn::Testing::Scrambled);
 
 namespace Vorn {
 namespace {
@@ -518,6 +529,48 @@ TEST(StructConversionDuplicateNames, OneMemberOutAndBothFieldsIn)
     ASSERT_TRUE(status.IsOk()) << status.GetError();
     EXPECT_EQ(back.shown, 5);
     EXPECT_EQ(back.shownAgain, 5);
+}
+
+TEST(StructConversionFieldOrder, MembersComeOutInKeyOrderWhateverTheRegistrationOrder)
+{
+    using Testing::Scrambled;
+    BindingTypeRegistry registry;
+    const BindingTypeRecord* type =
+        registry.RegisterType<Scrambled>("TestScrambled")
+            .Field<int64_t>("zeta", offsetof(Scrambled, zeta))
+            .Field<int64_t>("alpha", offsetof(Scrambled, alpha))
+            .Field<int64_t>("mid", offsetof(Scrambled, mid))
+            .Field<int64_t>("alpha", offsetof(Scrambled, alphaAgain))
+            // A name is a key up to its first NUL, as any text of a value.
+            .AddField(std::string_view("beta\0tail", 9), "", offsetof(Scrambled, cut), StaticTypeId<int64_t>(),
+                      {BindingTypeCode::Int64}, nullptr, 0, std::make_unique<BindingConverter<int64_t>>(), false)
+            .GetRecord();
+    const Scrambled native{1, 2, 3, 4, 5};
+    BindingResult out;
+    NativeStructToProperty(out, &native, type, &registry);
+    ASSERT_TRUE(out.IsOk()) << out.GetError();
+
+    std::vector<std::string> keys;
+    for (const BindingMember& member : Members(out.GetValue())) {
+        keys.push_back(member.GetKey());
+    }
+    EXPECT_EQ(keys, (std::vector<std::string>{"alpha", "beta", "mid", "zeta"}));
+    BindingProperty expected;
+    expected["zeta"].SetSigned(1);
+    expected["mid"].SetSigned(3);
+    expected["alpha"].SetSigned(4);  // the later field of the name
+    expected["beta"].SetSigned(5);
+    EXPECT_EQ(out.GetValue(), expected);
+
+    Scrambled back;
+    BindingResult status;
+    PropertyToStruct(status, &back, out.GetValue(), "<value>", type, &registry, 0);
+    ASSERT_TRUE(status.IsOk()) << status.GetError();
+    EXPECT_EQ(back.zeta, 1);
+    EXPECT_EQ(back.alpha, 4);
+    EXPECT_EQ(back.mid, 3);
+    EXPECT_EQ(back.alphaAgain, 4);
+    EXPECT_EQ(back.cut, 5);
 }
 
 // A member converter of the registry's own kind (only FromProperty and ToProperty), as other code

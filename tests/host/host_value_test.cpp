@@ -6,6 +6,7 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 namespace TavHost {
 namespace {
@@ -140,6 +141,38 @@ TEST(HostValueTest, CloneAndMoveKeepTheSameContents)
     EXPECT_EQ(NativeToJson(clone.Native()), R"({"a":-1,"b":[0,1]})");
     EXPECT_EQ(NativeToJson(moved.Native()), NativeToJson(clone.Native()));
     EXPECT_EQ(value.Kind(), Vorn::NativeKindEmpty);
+}
+
+// A container takes over the buffers of the values it is built from, and a copy larger than
+// any one buffer block is whole: the parts stay readable after their first owners are gone.
+TEST(HostValueTest, ContainersOutliveTheValuesTheyAreBuiltFrom)
+{
+    std::vector<HostValue> texts;
+    std::string expected = "[";
+    for (int i = 0; i < 300; ++i) {
+        const std::string text(40, static_cast<char>('a' + i % 26));
+        texts.push_back(HostValue::String(text));
+        expected += (i > 0 ? ",\"" : "\"") + text + "\"";
+    }
+    expected += "]";
+    ForeignValue foreign;
+    HostValue copied;
+    std::string error;
+    ASSERT_TRUE(HostValue::CopyOf(foreign.root, &copied, &error)) << error;
+
+    HostValue record;
+    {
+        HostValue list = HostValue::Collection(std::move(texts));
+        HostValue bigCopy;
+        ASSERT_TRUE(HostValue::CopyOf(list.Native(), &bigCopy, &error)) << error;
+        EXPECT_EQ(NativeToJson(bigCopy.Native()), expected);
+        record = HostValue::Structure({{"list", std::move(bigCopy)}, {"copied", std::move(copied)}});
+    }
+    HostValue moved = std::move(record);
+    record = HostValue::Signed(1);  // the moved-from value is reused
+    EXPECT_EQ(NativeToJson(moved.Native()),
+              "{\"list\":" + expected + R"(,"copied":{"summary":["hello",[1,2,255]],"ary":-0.25}})");
+    EXPECT_EQ(NativeToJson(record.Native()), "1");
 }
 
 TEST(HostValueTest, EmptyContainersAreValidAndCountZero)
