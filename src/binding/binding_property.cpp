@@ -448,10 +448,16 @@ BindingProperty& BindingProperty::GetOrInsertMember(const BindingKey& name)
     if (block.size == block.capacity) {
         const size_t capacity =
             block.capacity < kFirstMemberCapacity ? kFirstMemberCapacity : size_t{block.capacity} * 2;
-        auto** const members =
-            static_cast<BindingMember**>(MemRealloc(block.members, capacity * sizeof(BindingMember*)));
+        // An array allocated with the nodes stays where it is: the nodes in front of it must not move.
+        const bool sharesArray = block.SharesArray();
+        auto** const members = static_cast<BindingMember**>(
+            sharesArray ? MemAlloc(capacity * sizeof(BindingMember*))
+                        : MemRealloc(block.members, capacity * sizeof(BindingMember*)));
         if (members == nullptr) {
             throw std::bad_alloc();
+        }
+        if (sharesArray) {
+            std::memcpy(static_cast<void*>(members), block.members, block.size * sizeof(BindingMember*));
         }
         block.members = members;
         block.capacity = static_cast<uint32_t>(capacity);

@@ -252,12 +252,29 @@ struct Collection {
     Collection* pending = nullptr;
 };
 
-// Member pointers in ascending key order, the array from the general allocator.
+// Member pointers in ascending key order, the array from the general allocator. A structure made
+// at its final size takes its members and its first array in one allocation: `nodeCount` nodes
+// from `nodes`, the array right after them; members added later are nodes of the tree's pool.
 struct Structure {
     BindingMember** members = nullptr;
     uint32_t size = 0;
     uint32_t capacity = 0;
     Structure* pending = nullptr;
+    BindingMember* nodes = nullptr;
+    uint32_t nodeCount = 0;
+
+    // Whether the member goes with `nodes` rather than back to the pool.
+    bool HoldsNode(const BindingMember* member) const noexcept
+    {
+        const auto at = reinterpret_cast<uintptr_t>(member);
+        const auto first = reinterpret_cast<uintptr_t>(nodes);
+        return at - first < uintptr_t{nodeCount} * sizeof(BindingMember);
+    }
+    // Whether `members` is still the array allocated with the nodes.
+    bool SharesArray() const noexcept
+    {
+        return nodes != nullptr && reinterpret_cast<void*>(members) == static_cast<void*>(nodes + nodeCount);
+    }
 };
 
 }  // namespace PropertyBlocks

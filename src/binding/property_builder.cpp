@@ -38,6 +38,9 @@ PropertyBuilder::~PropertyBuilder()
         ReleasePending(Pending{frame.key, Content{Value{.unsignedValue = 0}, Kind::Empty}});
     }
     ReleasePending(Pending{key_, Content{Value{.unsignedValue = 0}, Kind::Empty}});
+    for (KeyOrder& order : orders_) {
+        ForgetOrder(order);
+    }
 }
 
 void PropertyBuilder::ReleasePending(const Pending& pending) noexcept
@@ -109,6 +112,15 @@ void PropertyBuilder::String(const BindingKey& text)
     Add(Content{content, Kind::String});
 }
 
+void PropertyBuilder::Blob(const uint8_t* bytes, size_t size)
+{
+    PropertyArena& arena = Arena();
+    Value content{.unsignedValue = 0};
+    content.blob = size != 0 ? arena.Create<std::vector<uint8_t>>(bytes, bytes + size)
+                             : arena.Create<std::vector<uint8_t>>();
+    Add(Content{content, Kind::Blob});
+}
+
 void PropertyBuilder::Key(const BindingKey& name)
 {
     InternedKey* const key = Arena().Intern(name);
@@ -161,71 +173,159 @@ void PropertyBuilder::EndCollection()
     Close(frame, Content{content, Kind::Collection});
 }
 
-void PropertyBuilder::OrderMembers(const Frame& frame) noexcept
+const PropertyBuilder::KeyOrder* PropertyBuilder::FindOrder(const Pending* members, size_t count) const noexcept
 {
-    // Fewer than two members are in order; an empty scratch stack may have no array at all.
-    if (scratch_.size() - frame.start < 2) {
-        return;
+    for (const KeyOrder& order : orders_) {
+        if (order.keys.size() != count) {
+            continue;
+        }
+        size_t at = 0;
+        while (at != count && order.keys[at] == members[at].key) {
+            ++at;
+        }
+        if (at == count) {
+            return &order;
+        }
     }
-    Pending* const first = scratch_.data() + frame.start;
-    Pending* const last = scratch_.data() + scratch_.size();
+    return nullptr;
+}
+
+void PropertyBuilder::SortPositions(const Pending* members, size_t count)
+{
     // One arena interns each text once, so equal keys are one entry.
-    const auto before = [](const Pending& left, const Pending& right) noexcept {
-        return left.key != right.key && CompareKeyTexts(left.key->GetView(), right.key->GetView()) < 0;
+    const auto before = [members](uint32_t left, uint32_t right) noexcept {
+        const InternedKey* const first = members[left].key;
+        const InternedKey* const second = members[right].key;
+        return first != second && CompareKeyTexts(first->GetView(), second->GetView()) < 0;
     };
-    // Both sorts are stable, so of equal keys the one read last ends last and stays.
-    if (static_cast<size_t>(last - first) <= kInsertionSortMembers) {
+    uint32_t* const first = order_.data();
+    uint32_t* const last = first + count;
+    // Both sorts are stable, so of equal keys the one read last ends last.
+    if (count <= kInsertionSortMembers) {
         // Most objects are small: no buffer, and members already in order cost one pass.
-        for (Pending* at = first + 1; at < last; ++at) {
-            const Pending member = *at;
-            Pending* hole = at;
-            for (; hole != first && before(member, hole[-1]); --hole) {
+        for (uint32_t* at = first + 1; at < last; ++at) {
+            const uint32_t position = *at;
+            uint32_t* hole = at;
+            for (; hole != first && before(position, hole[-1]); --hole) {
                 *hole = hole[-1];
             }
-            *hole = member;
+            *hole = position;
         }
     } else {
         std::stable_sort(first, last, before);
     }
-    Pending* kept = first;
-    for (Pending* at = first; at != last; ++at) {
-        if (at + 1 != last && at->key == at[1].key) {
-            ReleasePending(*at);
-            continue;
-        }
-        *kept++ = *at;
+}
+
+void PropertyBuilder::ForgetOrder(KeyOrder& order) noexcept
+{
+    for (InternedKey* const key : order.keys) {
+        root_.GetArenaIfCreated()->Release(key);
     }
-    scratch_.resize(static_cast<size_t>(kept - scratch_.data()));
+    order.keys.clear();
+    order.positions.clear();
+}
+
+void PropertyBuilder::RememberOrder(const Pending* members, size_t count) noexcept
+{
+    KeyOrder& order = orders_[oldestOrder_];
+    oldestOrder_ = (oldestOrder_ + 1) % kRememberedOrders;
+    ForgetOrder(order);
+    try {
+        order.keys.reserve(count);
+        order.positions.reserve(count);
+    } catch (...) {
+        return;  // an order without keys matches no structure worth remembering
+    }
+    for (size_t at = 0; at != count; ++at) {
+        order.keys.push_back(PropertyArena::AddReference(members[at].key));
+    }
+    order.positions.assign(order_.begin(), order_.begin() + static_cast<std::ptrdiff_t>(count));
+}
+
+size_t PropertyBuilder::OrderMembers(const Frame& frame, const uint32_t*& positions)
+{
+    static constexpr uint32_t kFirstOnly[1] = {0};
+    const size_t count = scratch_.size() - frame.start;
+    // Fewer than two members are in order; an empty scratch stack may have no array at all.
+    if (count < 2) {
+        positions = kFirstOnly;
+        return count;
+    }
+    const Pending* const members = scratch_.data() + frame.start;
+    if (const KeyOrder* const known = FindOrder(members, count)) {
+        positions = known->positions.data();
+        return count;
+    }
+    order_.resize(count);
+    for (size_t at = 0; at != count; ++at) {
+        order_[at] = static_cast<uint32_t>(at);
+    }
+    SortPositions(members, count);
+    size_t distinct = 1;
+    for (size_t at = 1; at != count; ++at) {
+        distinct += members[order_[at]].key != members[order_[at - 1]].key ? 1 : 0;
+    }
+    if (distinct == count) {
+        RememberOrder(members, count);
+    }
+    positions = order_.data();
+    return distinct;
 }
 
 void PropertyBuilder::EndStructure()
 {
     const Frame frame = frames_.back();
-    OrderMembers(frame);
-    const size_t count = scratch_.size() - frame.start;
+    const uint32_t* positions = nullptr;
+    const size_t distinct = OrderMembers(frame, positions);
     PropertyArena& arena = Arena();
     auto* const block = arena.Create<PropertyBlocks::Structure>();
-    if (count != 0) {
-        size_t made = 0;
-        try {
-            block->members = AllocateArray<BindingMember*>(count);
-            for (; made < count; ++made) {
-                block->members[made] = static_cast<BindingMember*>(arena.Allocate(sizeof(BindingMember)));
-            }
-        } catch (...) {
-            // The values are still the scratch stack's: only the new storage goes.
-            for (size_t index = 0; index < made; ++index) {
-                arena.Free(block->members[index], sizeof(BindingMember));
-            }
-            MemFree(block->members);
+    if (distinct != 0) {
+        // The nodes and the array in one allocation, the nodes first, so growing the array later
+        // cannot move them.
+        void* const storage = MemAlloc(distinct * (sizeof(BindingMember) + sizeof(BindingMember*)));
+        if (storage == nullptr) {
+            // The values are still the scratch stack's: only the new block goes.
             arena.Destroy(block);
-            throw;
+            throw std::bad_alloc();
         }
-        block->size = block->capacity = static_cast<uint32_t>(count);
+        block->nodes = static_cast<BindingMember*>(storage);
+        block->nodeCount = static_cast<uint32_t>(distinct);
+        block->members = reinterpret_cast<BindingMember**>(block->nodes + distinct);
+        block->size = block->capacity = static_cast<uint32_t>(distinct);
+        // Nothing below throws: of each run of equal keys one member is made, the rest released.
         const Pending* const values = scratch_.data() + frame.start;
-        for (size_t index = 0; index < count; ++index) {
-            BindingMember* const member = ::new (block->members[index]) BindingMember(values[index].key, &arena);
-            PropertyTree::PutContent(member->value_, values[index].content);
+        const size_t count = scratch_.size() - frame.start;
+        size_t filled = 0;
+        const auto place = [&](const Pending& value) noexcept {
+            BindingMember* const member = ::new (&block->nodes[filled]) BindingMember(value.key, &arena);
+            block->members[filled++] = member;
+            PropertyTree::PutContent(member->value_, value.content);
+        };
+        if (distinct == count) {
+            // No key repeats, the usual case: one pass in key order.
+            for (size_t at = 0; at != count; ++at) {
+                place(values[positions[at]]);
+            }
+        } else {
+            for (size_t at = 0; at != count;) {
+                size_t end = at + 1;
+                while (end != count && values[positions[end]].key == values[positions[at]].key) {
+                    ++end;
+                }
+                size_t kept = end - 1;
+                if (repeated_ == RepeatedKeys::LastNonEmptyStays) {
+                    while (kept != at && values[positions[kept]].content.kind == Kind::Empty) {
+                        --kept;
+                    }
+                }
+                for (; at != end; ++at) {
+                    if (at == kept) {
+                        place(values[positions[at]]);
+                    } else {
+                        ReleasePending(values[positions[at]]);
+                    }
+                }
+            }
         }
     }
     Value content{.unsignedValue = 0};

@@ -1,8 +1,10 @@
 // Builds a value from a reader's events in document order. Values wait on one scratch stack
 // until their container closes; the container is then made at its final size in one step, its
-// members sorted once, so no array grows and no member is inserted into the middle.
+// members sorted once, so no array grows and no member is inserted into the middle. Lists of
+// structures repeat one key sequence, so the order found for a sequence is remembered.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -14,13 +16,19 @@
 namespace Vorn {
 
 // Each event is one value: a scalar, or the start or end of a collection or structure; Key comes
-// before each member's value. Of a key given twice in one structure the later value stays. Calls
+// before each member's value. Of a key given twice in one structure the later value stays, or
+// under RepeatedKeys::LastNonEmptyStays the later one that is not Null (all Null give Null). Calls
 // that throw (std::bad_alloc, std::length_error) leave the builder consistent; destroying it
 // releases whatever is still open, and the root then holds nothing of it.
 class PropertyBuilder {
 public:
+    enum class RepeatedKeys : uint8_t { LastStays, LastNonEmptyStays };
+
     // `root` must be empty; it receives the outermost value.
-    explicit PropertyBuilder(BindingProperty& root) noexcept : root_(root) {}
+    explicit PropertyBuilder(BindingProperty& root, RepeatedKeys repeated = RepeatedKeys::LastStays) noexcept
+        : root_(root), repeated_(repeated)
+    {
+    }
     ~PropertyBuilder();
     PropertyBuilder(const PropertyBuilder&) = delete;
     PropertyBuilder& operator=(const PropertyBuilder&) = delete;
@@ -32,6 +40,7 @@ public:
     void Double(double value);
     // The text up to its first NUL.
     void String(const BindingKey& text);
+    void Blob(const uint8_t* bytes, size_t size);
     void StartCollection();
     void StartStructure();
     void Key(const BindingKey& name);
@@ -56,7 +65,21 @@ private:
         bool isStructure;
     };
 
-    PropertyArena& Arena() { return root_.GetArena(); }
+    // The order of a key sequence seen before: positions of its members in key order. The memo
+    // holds a reference on each key, so no freed entry's address can come back as another text
+    // while the sequence is remembered.
+    struct KeyOrder {
+        std::vector<InternedKey*> keys;  // in document order
+        std::vector<uint32_t> positions;
+    };
+    static constexpr size_t kRememberedOrders = 8;
+
+    // Every event but the first finds the arena made.
+    PropertyArena& Arena()
+    {
+        PropertyArena* const arena = root_.GetArenaIfCreated();
+        return arena != nullptr ? *arena : root_.GetArena();
+    }
     // Hands the content to the open container, or to the root when none is open; on failure the
     // content and the pending key are released.
     void Add(const Content& content);
@@ -64,14 +87,27 @@ private:
     // Ends the frame: its values now belong to `container`, which takes their place, so the
     // scratch stack cannot need to grow for it.
     void Close(const Frame& frame, const Content& container);
-    // Sorts the members of the frame by key and drops all but the last of equal keys.
-    void OrderMembers(const Frame& frame) noexcept;
+    // The frame's member positions in key order, equal keys next to each other in document
+    // order; returns how many distinct keys there are.
+    size_t OrderMembers(const Frame& frame, const uint32_t*& positions);
+    // The remembered order of exactly these keys, or null.
+    const KeyOrder* FindOrder(const Pending* members, size_t count) const noexcept;
+    // Sorts order_ by the keys of `members`.
+    void SortPositions(const Pending* members, size_t count);
+    // Keeps order_ for the keys of `members`, in place of the oldest remembered order; a memo that
+    // cannot grow only forgets.
+    void RememberOrder(const Pending* members, size_t count) noexcept;
+    void ForgetOrder(KeyOrder& order) noexcept;
     void ReleasePending(const Pending& pending) noexcept;
 
     BindingProperty& root_;
+    const RepeatedKeys repeated_;
     InternedKey* key_ = nullptr;  // the key given for the next value
     std::vector<Pending> scratch_;
     std::vector<Frame> frames_;
+    std::vector<uint32_t> order_;  // the positions of the structure being closed
+    std::array<KeyOrder, kRememberedOrders> orders_;
+    size_t oldestOrder_ = 0;
 };
 
 }  // namespace Vorn

@@ -130,12 +130,22 @@ void PropertyTree::Release(PropertyArena* arena, Content content) noexcept
                 BindingMember* const member = members->members[index];
                 arena->Release(member->key_);
                 releaseOne(member->value_.kind_, member->value_.value_);
-                arena->Free(member, sizeof(BindingMember));
+                if (!members->HoldsNode(member)) {
+                    arena->Free(member, sizeof(BindingMember));
+                }
             }
-            MemFree(members->members);
+            FreeMemberArrays(*members);
             arena->Destroy(members);
         }
     }
+}
+
+void PropertyTree::FreeMemberArrays(const PropertyBlocks::Structure& block) noexcept
+{
+    if (!block.SharesArray()) {
+        MemFree(block.members);
+    }
+    MemFree(block.nodes);
 }
 
 void PropertyTree::Drop(Content content) noexcept
@@ -163,7 +173,7 @@ void PropertyTree::Drop(Content content) noexcept
                 const BindingProperty& value = members->members[index]->value_;
                 dropOne(value.kind_, value.value_);
             }
-            MemFree(members->members);
+            FreeMemberArrays(*members);
         }
     }
 }

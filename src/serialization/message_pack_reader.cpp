@@ -15,9 +15,10 @@ MessagePackReader::MessagePackReader(const uint8_t* data, size_t size) noexcept
 {
 }
 
-void MessagePackReader::Fail(std::string_view message)
+void MessagePackReader::Fail(std::string message)
 {
-    result_.SetError(message);
+    error_ = std::move(message);
+    failed_ = true;
 }
 
 bool MessagePackReader::FailTruncatedInteger(unsigned bits)
@@ -125,45 +126,65 @@ void MessagePackReader::PushFrame(const Frame& frame)
     frames_[frameCount_++] = frame;
 }
 
-bool MessagePackReader::OpenContainer(BindingProperty& target, bool isMap, uint64_t count)
+bool MessagePackReader::OpenContainer(bool isMap, uint64_t count)
 {
-    // A repeated key's earlier value goes first: the setters keep a container's content.
-    target.Reset();
     if (isMap) {
-        target.SetStructure();
+        builder_->StartStructure();
     } else {
-        target.SetCollection();
+        builder_->StartCollection();
     }
     // The announced count is only a bound: nothing is reserved before the items are seen.
-    PushFrame(Frame{&target, isMap ? count * 2 : count, 0, {}, isMap});
+    PushFrame(Frame{isMap ? count * 2 : count, 0, {}, isMap});
     return true;
 }
 
-BindingProperty* MessagePackReader::NextTarget(bool& keyDue)
+void MessagePackReader::CloseFrame()
+{
+    if (frames_[--frameCount_].isMap) {
+        builder_->EndStructure();
+    } else {
+        builder_->EndCollection();
+    }
+}
+
+void MessagePackReader::ReadItems()
 {
     while (frameCount_ != 0) {
         Frame& frame = frames_[frameCount_ - 1];
         if (frame.index == frame.count) {
-            --frameCount_;
+            CloseFrame();
             continue;
+        }
+        if (position_ == size_) {
+            return;
         }
         if (frame.isMap) {
             const bool isKey = (frame.index & 1) == 0;
             ++frame.index;
+            const uint8_t typeByte = data_[position_++];
             if (isKey) {
-                keyDue = true;
-                return nullptr;
+                if (!ReadKey(typeByte, frame.key)) {
+                    return;
+                }
+                continue;
             }
-            return &(*frame.value)[BindingKey(frame.key)];
+            // The key goes to the builder only with its value: an entry whose value never
+            // comes is not made.
+            builder_->Key(BindingKey(frame.key));
+            if (!ReadItem(typeByte)) {
+                return;
+            }
+            continue;
         }
         if (frame.index >= BindingProperty::kMaxElements) {
             Fail(Format("Invalid MessagePack data at position %1. Too many elements.", position_));
-            return nullptr;
+            return;
         }
         ++frame.index;
-        return &frame.value->Append();
+        if (!ReadItem(data_[position_++])) {
+            return;
+        }
     }
-    return nullptr;
 }
 
 bool MessagePackReader::ReadKey(uint8_t typeByte, std::string_view& key)
@@ -179,32 +200,33 @@ bool MessagePackReader::ReadKey(uint8_t typeByte, std::string_view& key)
     return false;
 }
 
-bool MessagePackReader::ReadItem(BindingProperty& target, uint8_t typeByte)
+bool MessagePackReader::ReadItem(uint8_t typeByte)
 {
     const TypeClass typeClass = GetMessagePackTypeClass(typeByte);
     switch (typeClass) {
     case TypeClass::FixInt:
-        target.SetSigned(static_cast<int8_t>(typeByte));
+        builder_->Signed(static_cast<int8_t>(typeByte));
         return true;
     case TypeClass::FixMap:
-        return CanOpenContainer() && OpenContainer(target, true, typeByte & 0x0Fu);
+        return CanOpenContainer() && OpenContainer(true, typeByte & 0x0Fu);
     case TypeClass::FixArray:
-        return CanOpenContainer() && OpenContainer(target, false, typeByte & 0x0Fu);
+        return CanOpenContainer() && OpenContainer(false, typeByte & 0x0Fu);
     case TypeClass::FixStr: {
         std::string_view text;
         if (!ReadString(typeByte & 0x1Fu, text)) {
             return false;
         }
-        target.SetString(text);
+        builder_->String(BindingKey(text));
         return true;
     }
     case TypeClass::Nil:
-        return true;  // the value stays as it is
+        builder_->Null();  // of a repeated key, the earlier value stays
+        return true;
     case TypeClass::False:
-        target.SetBool(false);
+        builder_->Bool(false);
         return true;
     case TypeClass::True:
-        target.SetBool(true);
+        builder_->Bool(true);
         return true;
     case TypeClass::Bin8:
     case TypeClass::Bin16:
@@ -218,29 +240,29 @@ bool MessagePackReader::ReadItem(BindingProperty& target, uint8_t typeByte)
         if (!ReadRaw(length, bytes)) {
             return false;
         }
-        target.SetBlob(bytes, length);
+        builder_->Blob(bytes, length);
         return true;
     }
     case TypeClass::Float32:
-        return ReadNumber<uint32_t>([&](uint32_t bits) { target.SetDouble(std::bit_cast<float>(bits)); });
+        return ReadNumber<uint32_t>([&](uint32_t bits) { builder_->Double(std::bit_cast<float>(bits)); });
     case TypeClass::Float64:
-        return ReadNumber<uint64_t>([&](uint64_t bits) { target.SetDouble(std::bit_cast<double>(bits)); });
+        return ReadNumber<uint64_t>([&](uint64_t bits) { builder_->Double(std::bit_cast<double>(bits)); });
     case TypeClass::UInt8:
-        return ReadNumber<uint8_t>([&](uint8_t value) { target.SetUnsigned(value); });
+        return ReadNumber<uint8_t>([&](uint8_t value) { builder_->Unsigned(value); });
     case TypeClass::UInt16:
-        return ReadNumber<uint16_t>([&](uint16_t value) { target.SetUnsigned(value); });
+        return ReadNumber<uint16_t>([&](uint16_t value) { builder_->Unsigned(value); });
     case TypeClass::UInt32:
-        return ReadNumber<uint32_t>([&](uint32_t value) { target.SetUnsigned(value); });
+        return ReadNumber<uint32_t>([&](uint32_t value) { builder_->Unsigned(value); });
     case TypeClass::UInt64:
-        return ReadNumber<uint64_t>([&](uint64_t value) { target.SetUnsigned(value); });
+        return ReadNumber<uint64_t>([&](uint64_t value) { builder_->Unsigned(value); });
     case TypeClass::Int8:
-        return ReadNumber<uint8_t>([&](uint8_t value) { target.SetSigned(static_cast<int8_t>(value)); });
+        return ReadNumber<uint8_t>([&](uint8_t value) { builder_->Signed(static_cast<int8_t>(value)); });
     case TypeClass::Int16:
-        return ReadNumber<uint16_t>([&](uint16_t value) { target.SetSigned(static_cast<int16_t>(value)); });
+        return ReadNumber<uint16_t>([&](uint16_t value) { builder_->Signed(static_cast<int16_t>(value)); });
     case TypeClass::Int32:
-        return ReadNumber<uint32_t>([&](uint32_t value) { target.SetSigned(static_cast<int32_t>(value)); });
+        return ReadNumber<uint32_t>([&](uint32_t value) { builder_->Signed(static_cast<int32_t>(value)); });
     case TypeClass::Int64:
-        return ReadNumber<uint64_t>([&](uint64_t value) { target.SetSigned(static_cast<int64_t>(value)); });
+        return ReadNumber<uint64_t>([&](uint64_t value) { builder_->Signed(static_cast<int64_t>(value)); });
     case TypeClass::Str8:
     case TypeClass::Str16:
     case TypeClass::Str32: {
@@ -248,20 +270,20 @@ bool MessagePackReader::ReadItem(BindingProperty& target, uint8_t typeByte)
         if (!ReadStringLength(typeClass, text)) {
             return false;
         }
-        target.SetString(text);
+        builder_->String(BindingKey(text));
         return true;
     }
     case TypeClass::Array16:
     case TypeClass::Map16: {
         uint16_t count = 0;
         return CanOpenContainer() && ReadUInt16(count) &&
-               OpenContainer(target, typeClass == TypeClass::Map16, count);
+               OpenContainer(typeClass == TypeClass::Map16, count);
     }
     case TypeClass::Array32:
     case TypeClass::Map32: {
         uint32_t count = 0;
         return CanOpenContainer() && ReadUInt32(count) &&
-               OpenContainer(target, typeClass == TypeClass::Map32, count);
+               OpenContainer(typeClass == TypeClass::Map32, count);
     }
     case TypeClass::NeverUsed:
     case TypeClass::Ext8:
@@ -280,22 +302,21 @@ bool MessagePackReader::ReadItem(BindingProperty& target, uint8_t typeByte)
 
 void MessagePackReader::ReadValue()
 {
-    BindingProperty* target = &result_.GetValue();
-    while (result_.IsOk() && position_ < size_) {
-        bool keyDue = false;
-        if (target == nullptr) {
-            target = NextTarget(keyDue);
-            if (target == nullptr && !keyDue) {
-                return;  // the value is complete, or an error ended it
-            }
+    {
+        // Gone before the error is set: it gives back what a failed read left open.
+        PropertyBuilder builder(result_.GetValue(), PropertyBuilder::RepeatedKeys::LastNonEmptyStays);
+        builder_ = &builder;
+        if (position_ < size_ && ReadItem(data_[position_++])) {
+            ReadItems();
         }
-        const uint8_t typeByte = data_[position_++];
-        if (keyDue) {
-            ReadKey(typeByte, frames_[frameCount_ - 1].key);
-        } else {
-            ReadItem(*target, typeByte);
-            target = nullptr;
+        // Data that ends inside containers leaves them holding what was read.
+        while (!failed_ && frameCount_ != 0) {
+            CloseFrame();
         }
+        builder_ = nullptr;
+    }
+    if (failed_) {
+        result_.SetError(error_);
     }
 }
 

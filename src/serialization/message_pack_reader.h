@@ -1,13 +1,16 @@
 // Reading one MessagePack value into a BindingResult, iteratively over a stack of open maps and
-// arrays, and recognising a buffer that starts with a MessagePack map or array.
+// arrays whose items go to a PropertyBuilder, and recognising a buffer that starts with a
+// MessagePack map or array.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <string_view>
 
 #include "binding/binding_result.h"
+#include "binding/property_builder.h"
 #include "core/byte_order.h"
 #include "serialization/message_pack_type_class.h"
 
@@ -77,7 +80,6 @@ private:
 
     // An open map or array. A map counts its keys and values as items: even indexes are keys.
     struct Frame {
-        BindingProperty* value;
         uint64_t count;
         uint64_t index;
         std::string_view key;  // the key of the member whose value comes next
@@ -86,21 +88,28 @@ private:
 
     static constexpr size_t kInlineFrames = 16;
 
-    // Finds what the next item fills, popping finished containers: the element or member to
-    // set, or null with `keyDue` set when the top map wants a key. Null without a key: done.
-    BindingProperty* NextTarget(bool& keyDue);
+    // Reads items into the open containers and closes each one that is complete, until none is
+    // open, the data ends or an error stops it.
+    void ReadItems();
     bool ReadKey(uint8_t typeByte, std::string_view& key);
-    bool ReadItem(BindingProperty& target, uint8_t typeByte);
-    bool OpenContainer(BindingProperty& target, bool isMap, uint64_t count);
+    // One value to the builder: a scalar, or the start of a container.
+    bool ReadItem(uint8_t typeByte);
+    bool OpenContainer(bool isMap, uint64_t count);
     bool CanOpenContainer();
     void PushFrame(const Frame& frame);
-    void Fail(std::string_view message);
+    void CloseFrame();
+    // Records the error that ends reading; the result takes it once the builder has given back
+    // what it held.
+    void Fail(std::string message);
     bool FailTruncatedInteger(unsigned bits);
 
     const uint8_t* data_;
     size_t size_;
     size_t position_ = 0;
     BindingResult result_;
+    PropertyBuilder* builder_ = nullptr;  // while a value is read
+    std::string error_;
+    bool failed_ = false;
     Frame* frames_;
     size_t frameCount_ = 0;
     size_t frameCapacity_ = kInlineFrames;

@@ -128,6 +128,189 @@ TEST(PropertyBuilder, ReplacedMembersGiveBackTheirTexts)
     EXPECT_EQ(arena.InternedCount(), 4u);  // k, z, stays, kept
 }
 
+// Lists of structures repeat their key sequences; each structure must still get its own order,
+// whichever sequences came before it and however many.
+TEST(PropertyBuilder, StructuresRepeatingKeySequencesAreOrderedLikeIndexing)
+{
+    const std::vector<std::vector<std::string>> sequences = {
+        {"tier", "rank", "wins", "losses"},
+        {"tier", "rank", "wins", "losses"},
+        {"rank", "tier", "losses", "wins"},  // the same keys, another order
+        {"tier", "rank", "wins"},            // a prefix
+        {"tier", "rank", "wins", "losses", "tier"},  // a repeated key: the later stays
+        {"b", "a"}, {"c", "a"}, {"d", "a"}, {"e", "a"}, {"f", "a"}, {"g", "a"}, {"h", "a"}, {"i", "a"},
+        {"tier", "rank", "wins", "losses"},  // after more sequences than are remembered
+        {"b", "a"},
+        {"", "z", "y"},                      // the empty key is shared, not counted
+        {"", "z", "y"},
+    };
+    BindingProperty indexed;
+    BindingProperty built;
+    {
+        PropertyBuilder builder(built);
+        builder.StartCollection();
+        for (size_t round = 0; round < 3; ++round) {
+            for (size_t at = 0; at < sequences.size(); ++at) {
+                BindingProperty& element = indexed.Append();
+                element.SetStructure();
+                builder.StartStructure();
+                int value = 0;
+                for (const std::string& key : sequences[at]) {
+                    element[key].SetSigned(++value);
+                    builder.Key(BindingKey(key));
+                    builder.Signed(value);
+                }
+                builder.EndStructure();
+            }
+        }
+        builder.EndCollection();
+    }
+    ASSERT_EQ(built.Size(), indexed.Size());
+    for (size_t at = 0; at < built.Size(); ++at) {
+        EXPECT_EQ(KeysOf(built.At(at)), KeysOf(indexed.At(at))) << at;
+    }
+    EXPECT_TRUE(built == indexed);
+    EXPECT_EQ(built.GetArenaIfCreated()->ReferenceCount("tier"), 3u * 6u);  // six structures a round hold it
+}
+
+// A remembered order is found by the addresses of its keys: while it is remembered, keys whose
+// members were all dropped must not be freed, or new texts could take their addresses and the
+// next structure the wrong order.
+TEST(PropertyBuilder, KeysOfARememberedOrderOutliveTheirMembers)
+{
+    BindingProperty built;
+    {
+        PropertyBuilder builder(built);
+        builder.StartCollection();
+        builder.StartStructure();
+        builder.Key(BindingKey("x"));
+        builder.StartStructure();
+        builder.Key(BindingKey("b"));
+        builder.Signed(1);
+        builder.Key(BindingKey("a"));
+        builder.Signed(2);
+        builder.EndStructure();
+        builder.Key(BindingKey("x"));  // drops the structure above, and with it "a" and "b"
+        builder.Signed(0);
+        builder.EndStructure();
+        builder.StartStructure();
+        builder.Key(BindingKey("c"));
+        builder.Signed(3);
+        builder.Key(BindingKey("d"));
+        builder.Signed(4);
+        builder.EndStructure();
+        builder.EndCollection();
+    }
+    ASSERT_EQ(built.Size(), 2u);
+    EXPECT_EQ(KeysOf(built.At(1)), (std::vector<std::string>{"c", "d"}));
+    // The builder gave its references back when it went.
+    const PropertyArena& arena = *built.GetArenaIfCreated();
+    EXPECT_EQ(arena.ReferenceCount("a"), 0u);
+    EXPECT_EQ(arena.ReferenceCount("b"), 0u);
+    EXPECT_EQ(arena.ReferenceCount("c"), 1u);
+    EXPECT_EQ(arena.InternedCount(), 3u);  // x, c, d
+}
+
+// Of the values given for one key, which stays: the last, or under LastNonEmptyStays the last
+// that is not Null; the values that do not stay give back their texts.
+TEST(PropertyBuilder, RepeatedKeysKeepTheValueTheirRuleNames)
+{
+    using Rule = PropertyBuilder::RepeatedKeys;
+    enum class Given { Null, Text, Blob, Structure };
+    struct Case {
+        std::vector<Given> values;  // each given for key "k", the n-th as the n-th of its kind
+        Rule rule;
+        Kind expected;
+    };
+    const std::vector<Case> cases{
+        {{Given::Text, Given::Null}, Rule::LastStays, Kind::Empty},
+        {{Given::Text, Given::Null}, Rule::LastNonEmptyStays, Kind::String},
+        {{Given::Structure, Given::Null, Given::Null}, Rule::LastNonEmptyStays, Kind::Structure},
+        {{Given::Null, Given::Blob}, Rule::LastNonEmptyStays, Kind::Blob},
+        {{Given::Blob, Given::Null, Given::Text}, Rule::LastNonEmptyStays, Kind::String},
+        {{Given::Null, Given::Null}, Rule::LastNonEmptyStays, Kind::Empty},
+        {{Given::Text, Given::Blob}, Rule::LastStays, Kind::Blob},
+    };
+    for (size_t at = 0; at < cases.size(); ++at) {
+        const Case& c = cases[at];
+        BindingProperty built;
+        {
+            PropertyBuilder builder(built, c.rule);
+            builder.StartStructure();
+            builder.Key(BindingKey("other"));
+            builder.Signed(1);
+            for (const Given given : c.values) {
+                builder.Key(BindingKey("k"));
+                switch (given) {
+                case Given::Null:
+                    builder.Null();
+                    break;
+                case Given::Text:
+                    builder.String(BindingKey("text"));
+                    break;
+                case Given::Blob: {
+                    const uint8_t bytes[] = {1, 2, 3};
+                    builder.Blob(bytes, sizeof(bytes));
+                    break;
+                }
+                case Given::Structure:
+                    builder.StartStructure();
+                    builder.Key(BindingKey("inner"));
+                    builder.String(BindingKey("deep"));
+                    builder.EndStructure();
+                    break;
+                }
+            }
+            builder.EndStructure();
+        }
+        SCOPED_TRACE(at);
+        ASSERT_EQ(KeysOf(built), (std::vector<std::string>{"k", "other"}));
+        const BindingProperty& kept = built.Find("k");
+        EXPECT_EQ(kept.GetKind(), c.expected);
+        if (c.expected == Kind::Blob) {
+            EXPECT_EQ(kept.GetBlob(), (std::vector<uint8_t>{1, 2, 3}));
+        }
+        const PropertyArena& arena = *built.GetArenaIfCreated();
+        EXPECT_EQ(arena.ReferenceCount("text"), c.expected == Kind::String ? 1u : 0u);
+        EXPECT_EQ(arena.ReferenceCount("deep"), c.expected == Kind::Structure ? 1u : 0u);
+    }
+}
+
+// A built structure holds its members and their first array in one block; members added later
+// must leave the built ones where they are, and every member must go back exactly once.
+TEST(PropertyBuilder, BuiltStructuresGrowMemberByMemberWithoutMovingTheirMembers)
+{
+    BindingProperty built;
+    {
+        PropertyBuilder builder(built);
+        builder.StartStructure();
+        builder.Key(BindingKey("d"));
+        builder.String(BindingKey("four"));
+        builder.Key(BindingKey("b"));
+        builder.Signed(2);
+        builder.EndStructure();
+    }
+    BindingProperty& b = built["b"];
+    BindingProperty& d = built["d"];
+    for (const char* key : {"a", "c", "e", "f", "g", "h", "i", "j", "k"}) {
+        built[key].SetString(key);
+    }
+    EXPECT_EQ(&built["b"], &b);
+    EXPECT_EQ(&built["d"], &d);
+    EXPECT_EQ(b.GetSigned(), 2);
+    EXPECT_EQ(*d.GetString(), "four");
+    EXPECT_EQ(KeysOf(built), (std::vector<std::string>{"a", "b", "c", "d", "e", "f", "g", "h", "i", "j", "k"}));
+
+    BindingProperty copy = built;
+    EXPECT_TRUE(copy == built);
+    // Replacing the structure gives back every text, the built members' and the added ones'.
+    built.SetSigned(0);
+    const PropertyArena& arena = *built.GetArenaIfCreated();
+    EXPECT_EQ(arena.ReferenceCount("four"), 0u);
+    EXPECT_EQ(arena.ReferenceCount("k"), 0u);
+    EXPECT_EQ(arena.InternedCount(), 0u);
+}
+
 TEST(PropertyBuilder, ABuilderLeftOpenGivesBackEverythingItHeld)
 {
     BindingProperty root;

@@ -263,6 +263,15 @@ TEST(MessagePackReaderTest, ReadsMapsAndArrays)
         {"repeated key with nil keeps the first", {0x82, 0xA1, 'a', 0x01, 0xA1, 'a', 0xC0}, "{\"a\":s:1}", 7},
         {"repeated key replaces a container", {0x82, 0xA1, 'a', 0x91, 0x01, 0xA1, 'a', 0x91, 0x02}, "{\"a\":[s:2]}", 9},
         {"repeated key replaces a map", {0x82, 0xA1, 'a', 0x81, 0xA1, 'x', 0x01, 0xA1, 'a', 0x80}, "{\"a\":{}}", 10},
+        {"repeated key with nil keeps a map", {0x82, 0xA1, 'a', 0x81, 0xA1, 'x', 0x01, 0xA1, 'a', 0xC0},
+         "{\"a\":{\"x\":s:1}}", 10},
+        {"repeated key with a value after nil", {0x82, 0xA1, 'a', 0xC0, 0xA1, 'a', 0x03}, "{\"a\":s:3}", 7},
+        {"repeated key with nil between values", {0x83, 0xA1, 'a', 0x01, 0xA1, 'a', 0xC0, 0xA1, 'a', 0x02},
+         "{\"a\":s:2}", 10},
+        {"repeated key that is always nil", {0x82, 0xA1, 'a', 0xC0, 0xA1, 'a', 0xC0}, "{\"a\":nil}", 7},
+        {"repeated keys in every element of a list",
+         {0x92, 0x82, 0xA1, 'b', 0x01, 0xA1, 'b', 0xC0, 0x82, 0xA1, 'b', 0x02, 0xA1, 'a', 0xC0},
+         "[{\"b\":s:1},{\"a\":nil,\"b\":s:2}]", 15},
     });
 }
 
