@@ -2,22 +2,20 @@
 
 #include <yaml.h>
 
-#include <algorithm>
-#include <cstdint>
 #include <new>
-#include <span>
 #include <stdexcept>
 #include <string_view>
-#include <utility>
 #include <vector>
 
-#include "binding/binding_property.h"
+#include "binding/binding_key.h"
 #include "binding/binding_result.h"
+#include "binding/property_builder.h"
 #include "serialization/formatted_error.h"
 #include "serialization/nesting_limit.h"
 #include "serialization/yaml_anchor_table.h"
 #include "serialization/yaml_frame.h"
 #include "serialization/yaml_parser.h"
+#include "serialization/yaml_recording.h"
 #include "serialization/yaml_scalar.h"
 
 namespace Vorn {
@@ -28,16 +26,12 @@ const char* Text(const yaml_char_t* text) noexcept
     return text != nullptr ? reinterpret_cast<const char*>(text) : "";
 }
 
-// The nodes of a tree and how deep its collections and structures nest.
-struct TreeSize {
-    size_t nodes = 0;
-    size_t depth = 0;
-};
-
-// Builds the value from the parser's events; the frames hold the open nodes, root first.
+// Hands the parser's events to a builder; the frames mirror its open containers. While an
+// anchored node is open its events are also recorded, for the aliases that name it later.
 class YamlReader {
 public:
-    explicit YamlReader(BindingResult& result) : result_(result) {}
+    // The result's value must be empty.
+    explicit YamlReader(BindingResult& result) : result_(result), builder_(result.GetValue()) {}
 
     void Read(std::string_view text);
 
@@ -46,17 +40,15 @@ private:
     void HandleNode(const yaml_event_t& event);
     void HandleKey(const yaml_event_t& event, YamlFrame& mapping);
     void TakeAliasKey(const yaml_event_t& event, YamlFrame& mapping);
-    void FillSlot(const yaml_event_t& event);
-    void OpenContainer(const yaml_event_t& event, YamlFrameKind kind, const yaml_char_t* anchor);
+    void AddScalar(const yaml_event_t& event);
+    void Open(const yaml_event_t& event, bool isMapping, const yaml_char_t* anchorName);
+    void Close();
     void ExpandAlias(const yaml_event_t& event);
-    const YamlAnchorTable::Anchor* FindAliasTarget(const yaml_event_t& event);
-    bool RecordNode(const yaml_event_t& event, const yaml_char_t* anchor, bool keyable, std::string_view text);
-    void PushSlot(BindingProperty& value, bool memberStep, uint32_t index);
-    void Pop() noexcept;
-    // Stops at once when the tree has more than `limit` nodes.
-    TreeSize Measure(const BindingProperty& tree, size_t limit);
+    const YamlAnchor* FindAliasTarget(const yaml_event_t& event);
+    // Null, with the result failed, when the name is taken.
+    YamlAnchor* AddAnchor(const yaml_event_t& event, const yaml_char_t* name);
 
-    std::span<YamlFrame> Open() noexcept { return {frames_.data(), count_}; }
+    bool IsRecording() const noexcept { return openAnchors_ != 0; }
 
     // Fails the result with the pattern's arguments followed by the event's line and column.
     template <typename... Args>
@@ -68,12 +60,13 @@ private:
     }
 
     BindingResult& result_;
-    std::vector<YamlFrame> frames_;  // never shrinks: the frames' key buffers are reused
-    size_t count_ = 0;
+    PropertyBuilder builder_;
+    std::vector<YamlFrame> frames_;
     size_t documents_ = 0;
     size_t aliasNodes_ = 0;
+    size_t openAnchors_ = 0;  // open frames that an anchor names
     YamlAnchorTable anchors_;
-    std::vector<std::pair<const BindingProperty*, size_t>> measureStack_;
+    YamlRecording recording_;
 };
 
 void YamlReader::Read(std::string_view text)
@@ -81,11 +74,6 @@ void YamlReader::Read(std::string_view text)
     YamlParser parser(text);
     if (parser.IsReady()) {
         frames_.reserve(16);
-        frames_.emplace_back();
-        frames_[0].value = &result_.GetValue();
-        frames_[0].step = 0;  // the root's place is recorded from the start
-        count_ = 1;
-
         YamlEvent event;
         bool parsed = parser.Next(event);
         while (parsed && event.Get().type != YAML_STREAM_END_EVENT) {
@@ -113,13 +101,8 @@ void YamlReader::Handle(const yaml_event_t& event)
             }
             break;
         case YAML_SEQUENCE_END_EVENT:
-            if (count_ > 0) {
-                anchors_.SequenceClosed(frames_[count_ - 1]);
-            }
-            Pop();
-            break;
         case YAML_MAPPING_END_EVENT:
-            Pop();
+            Close();
             break;
         case YAML_ALIAS_EVENT:
         case YAML_SCALAR_EVENT:
@@ -134,30 +117,30 @@ void YamlReader::Handle(const yaml_event_t& event)
 
 void YamlReader::HandleNode(const yaml_event_t& event)
 {
-    if (count_ == 0) {
-        return;  // the document's node is complete; the parser ends the document next
-    }
-    YamlFrame& top = frames_[count_ - 1];
-    if (top.kind == YamlFrameKind::Sequence) {
-        BindingProperty& element = top.value->Append();
-        PushSlot(element, false, static_cast<uint32_t>(top.value->Size() - 1));
-    } else if (top.kind == YamlFrameKind::Mapping) {
-        if (!top.keyReady) {
+    if (!frames_.empty()) {
+        YamlFrame& top = frames_.back();
+        if (top.isMapping && !top.keyReady) {
             HandleKey(event, top);
             return;
         }
-        BindingProperty& structure = *top.value;
-        const size_t before = structure.Size();
-        BindingProperty& member = structure[std::string_view(top.key)];
-        if (structure.Size() == before) {
-            // A repeated key: the new value replaces the old one whatever its kind.
-            anchors_.PreserveReplaced(member);
-            member.Reset();
-        }
-        top.keyReady = false;
-        PushSlot(member, true, 0);
+        top.keyReady = false;  // this node is the value
     }
-    FillSlot(event);
+    switch (event.type) {
+        case YAML_SCALAR_EVENT:
+            AddScalar(event);
+            return;
+        case YAML_SEQUENCE_START_EVENT:
+            Open(event, false, event.data.sequence_start.anchor);
+            return;
+        case YAML_MAPPING_START_EVENT:
+            Open(event, true, event.data.mapping_start.anchor);
+            return;
+        case YAML_ALIAS_EVENT:
+            ExpandAlias(event);
+            return;
+        default:
+            return;
+    }
 }
 
 void YamlReader::HandleKey(const yaml_event_t& event, YamlFrame& mapping)
@@ -169,10 +152,18 @@ void YamlReader::HandleKey(const yaml_event_t& event, YamlFrame& mapping)
                 Fail(event, "Invalid mapping key. Only string scalar keys are allowed. At line: %1 col: %2");
                 return;
             }
-            mapping.key.assign(Text(scalar.value), scalar.length);
+            const std::string_view key(Text(scalar.value), scalar.length);
+            builder_.Key(BindingKey(key));
+            if (IsRecording()) {
+                recording_.Key(key);
+            }
             mapping.keyReady = true;
-            if (scalar.anchor != nullptr && !anchors_.AddKey(Text(scalar.anchor), mapping.key)) {
-                Fail(event, "Duplicate occurrence of anchor \"%1\". At line: %2 col: %3", Text(scalar.anchor));
+            if (scalar.anchor != nullptr) {
+                if (YamlAnchor* const anchor = AddAnchor(event, scalar.anchor)) {
+                    anchor->complete = true;
+                    anchor->keyable = true;
+                    anchor->text.assign(key);
+                }
             }
             return;
         }
@@ -192,7 +183,7 @@ void YamlReader::HandleKey(const yaml_event_t& event, YamlFrame& mapping)
 
 void YamlReader::TakeAliasKey(const yaml_event_t& event, YamlFrame& mapping)
 {
-    const YamlAnchorTable::Anchor* anchor = FindAliasTarget(event);
+    const YamlAnchor* const anchor = FindAliasTarget(event);
     if (anchor == nullptr) {
         return;
     }
@@ -201,174 +192,147 @@ void YamlReader::TakeAliasKey(const yaml_event_t& event, YamlFrame& mapping)
         Fail(event, "Invalid mapping key. Only string scalar keys are allowed. At line: %1 col: %2");
         return;
     }
-    mapping.key = anchor->text;
+    builder_.Key(BindingKey(anchor->text));
+    if (IsRecording()) {
+        recording_.Key(anchor->text);
+    }
     mapping.keyReady = true;
 }
 
-void YamlReader::FillSlot(const yaml_event_t& event)
+void YamlReader::AddScalar(const yaml_event_t& event)
 {
-    switch (event.type) {
-        case YAML_SCALAR_EVENT: {
-            const auto& scalar = event.data.scalar;
-            const char* const tag = scalar.tag != nullptr ? Text(scalar.tag) : nullptr;
-            const bool quoted =
-                scalar.style == YAML_SINGLE_QUOTED_SCALAR_STYLE || scalar.style == YAML_DOUBLE_QUOTED_SCALAR_STYLE;
-            const char* const text = Text(scalar.value);
-            ConvertYamlScalar(result_, *frames_[count_ - 1].value, tag, text, scalar.length, quoted);
-            if (!result_.IsOk()) {
-                return;
-            }
-            if (scalar.anchor != nullptr &&
-                !RecordNode(event, scalar.anchor, IsYamlKeyTag(tag), std::string_view(text, scalar.length))) {
-                return;
-            }
-            Pop();
+    const auto& parsed = event.data.scalar;
+    const char* const tag = parsed.tag != nullptr ? Text(parsed.tag) : nullptr;
+    const bool quoted =
+        parsed.style == YAML_SINGLE_QUOTED_SCALAR_STYLE || parsed.style == YAML_DOUBLE_QUOTED_SCALAR_STYLE;
+    const char* const text = Text(parsed.value);
+    const YamlScalar scalar = ConvertYamlScalar(result_, tag, text, parsed.length, quoted);
+    if (!result_.IsOk()) {
+        return;
+    }
+    BuildYamlScalar(builder_, scalar);
+    YamlAnchor* anchor = nullptr;
+    if (parsed.anchor != nullptr) {
+        anchor = AddAnchor(event, parsed.anchor);
+        if (anchor == nullptr) {
             return;
         }
-        case YAML_SEQUENCE_START_EVENT:
-            OpenContainer(event, YamlFrameKind::Sequence, event.data.sequence_start.anchor);
-            return;
-        case YAML_MAPPING_START_EVENT:
-            OpenContainer(event, YamlFrameKind::Mapping, event.data.mapping_start.anchor);
-            return;
-        case YAML_ALIAS_EVENT:
-            ExpandAlias(event);
-            return;
-        default:
-            return;
+    }
+    if (IsRecording() || anchor != nullptr) {
+        const size_t record = recording_.Scalar(scalar);
+        if (anchor != nullptr) {
+            anchor->first = record;
+            anchor->complete = true;
+            anchor->keyable = IsYamlKeyTag(tag);
+            if (anchor->keyable) {
+                anchor->text.assign(text, parsed.length);
+            }
+        }
     }
 }
 
-void YamlReader::OpenContainer(const yaml_event_t& event, YamlFrameKind kind, const yaml_char_t* anchor)
+void YamlReader::Open(const yaml_event_t& event, bool isMapping, const yaml_char_t* anchorName)
 {
-    // The open frames below this one are all collections or structures.
-    if (count_ > kMaxNestingDepth) {
+    if (builder_.GetDepth() >= kMaxNestingDepth) {
         Fail(event, "Nesting too deep. At line: %1 col: %2");
         return;
     }
-    YamlFrame& slot = frames_[count_ - 1];
-    if (kind == YamlFrameKind::Sequence) {
-        slot.value->SetCollection();
-    } else {
-        slot.value->SetStructure();
+    YamlFrame frame;
+    frame.isMapping = isMapping;
+    if (anchorName != nullptr) {
+        frame.anchor = AddAnchor(event, anchorName);
+        if (frame.anchor == nullptr) {
+            return;
+        }
+        ++openAnchors_;
     }
-    slot.kind = kind;
-    slot.keyReady = false;
-    if (anchor != nullptr) {
-        RecordNode(event, anchor, false, std::string_view());
+    if (IsRecording()) {
+        frame.record = recording_.Start(isMapping);
+        if (frame.anchor != nullptr) {
+            frame.anchor->first = frame.record;
+        }
+    }
+    frames_.push_back(frame);
+    if (isMapping) {
+        builder_.StartStructure();
+    } else {
+        builder_.StartCollection();
+    }
+}
+
+void YamlReader::Close()
+{
+    const YamlFrame frame = frames_.back();
+    frames_.pop_back();
+    if (frame.isMapping) {
+        builder_.EndStructure();
+    } else {
+        builder_.EndCollection();
+    }
+    if (frame.record != kNoYamlRecord) {
+        recording_.End(frame.record);
+    }
+    if (frame.anchor != nullptr) {
+        frame.anchor->size = recording_.SizeOf(frame.record);
+        frame.anchor->complete = true;
+        --openAnchors_;
     }
 }
 
 void YamlReader::ExpandAlias(const yaml_event_t& event)
 {
-    const YamlAnchorTable::Anchor* anchor = FindAliasTarget(event);
+    const YamlAnchor* const anchor = FindAliasTarget(event);
     if (anchor == nullptr) {
         return;
     }
-    BindingProperty& target = *frames_[count_ - 1].value;
-    const size_t remaining = kMaxYamlAliasNodes - aliasNodes_;
-    if (anchor->step == kNoYamlStep) {
-        if (remaining == 0) {
-            Fail(event, "Too many alias expansions. At line: %1 col: %2");
-            return;
-        }
-        ++aliasNodes_;
-        target.SetString(anchor->text);
-    } else {
-        const BindingProperty& source = anchors_.Resolve(*anchor, Open());
-        const TreeSize size = Measure(source, remaining);
-        if (size.nodes > remaining) {
-            Fail(event, "Too many alias expansions. At line: %1 col: %2");
-            return;
-        }
-        if (count_ - 1 + size.depth > kMaxNestingDepth) {
-            Fail(event, "Nesting too deep. At line: %1 col: %2");
-            return;
-        }
-        aliasNodes_ += size.nodes;
-        target = source;
+    if (anchor->size.nodes > kMaxYamlAliasNodes - aliasNodes_) {
+        Fail(event, "Too many alias expansions. At line: %1 col: %2");
+        return;
     }
-    Pop();
+    if (builder_.GetDepth() + anchor->size.depth > kMaxNestingDepth) {
+        Fail(event, "Nesting too deep. At line: %1 col: %2");
+        return;
+    }
+    aliasNodes_ += anchor->size.nodes;
+    if (anchor->first == kNoYamlRecord) {
+        // An anchor on a key stands for its text.
+        YamlScalar text;
+        text.kind = YamlScalarKind::String;
+        text.text = anchor->text;
+        BuildYamlScalar(builder_, text);
+        if (IsRecording()) {
+            recording_.Scalar(text);
+        }
+        return;
+    }
+    recording_.Replay(anchor->first, builder_);
+    if (IsRecording()) {
+        recording_.Copy(anchor->first);
+    }
 }
 
-const YamlAnchorTable::Anchor* YamlReader::FindAliasTarget(const yaml_event_t& event)
+const YamlAnchor* YamlReader::FindAliasTarget(const yaml_event_t& event)
 {
     const char* const name = Text(event.data.alias.anchor);
-    const YamlAnchorTable::Anchor* anchor = anchors_.Find(name);
+    const YamlAnchor* const anchor = anchors_.Find(name);
     if (anchor == nullptr) {
         Fail(event, "Undefined alias encountered: \"%1\". At line: %2 col: %3", name);
         return nullptr;
     }
-    // A node still open would be copied into itself.
-    if (anchors_.IsOpen(*anchor, Open())) {
+    if (!anchor->complete) {
         Fail(event, "Cannot deserialize cyclic aliases. Alias \"%1\". At line: %2 col: %3", name);
         return nullptr;
     }
     return anchor;
 }
 
-bool YamlReader::RecordNode(const yaml_event_t& event, const yaml_char_t* anchor, bool keyable, std::string_view text)
+YamlAnchor* YamlReader::AddAnchor(const yaml_event_t& event, const yaml_char_t* name)
 {
-    if (!anchors_.AddNode(Text(anchor), Open(), keyable, text)) {
-        Fail(event, "Duplicate occurrence of anchor \"%1\". At line: %2 col: %3", Text(anchor));
-        return false;
+    YamlAnchor* const anchor = anchors_.Add(Text(name));
+    if (anchor == nullptr) {
+        Fail(event, "Duplicate occurrence of anchor \"%1\". At line: %2 col: %3", Text(name));
     }
-    return true;
-}
-
-void YamlReader::PushSlot(BindingProperty& value, bool memberStep, uint32_t index)
-{
-    if (count_ == frames_.size()) {
-        frames_.emplace_back();
-    }
-    YamlFrame& frame = frames_[count_++];
-    frame.value = &value;
-    frame.kind = YamlFrameKind::Slot;
-    frame.keyReady = false;
-    frame.memberStep = memberStep;
-    frame.index = index;
-    frame.step = kNoYamlStep;
-}
-
-void YamlReader::Pop() noexcept
-{
-    if (count_ > 0) {
-        --count_;
-    }
-}
-
-TreeSize YamlReader::Measure(const BindingProperty& tree, size_t limit)
-{
-    TreeSize size;
-    measureStack_.clear();
-    measureStack_.emplace_back(&tree, 0);
-    while (!measureStack_.empty()) {
-        const auto [node, above] = measureStack_.back();
-        measureStack_.pop_back();
-        if (++size.nodes > limit) {
-            return size;
-        }
-        const BindingPropertyKind kind = node->GetKind();
-        if (kind != BindingPropertyKind::Collection && kind != BindingPropertyKind::Structure) {
-            continue;
-        }
-        const size_t depth = above + 1;
-        size.depth = std::max(size.depth, depth);
-        if (node->Size() > limit - size.nodes) {
-            size.nodes = limit + 1;  // more children than the budget has room for
-            return size;
-        }
-        if (kind == BindingPropertyKind::Collection) {
-            for (const BindingProperty& element : node->Elements()) {
-                measureStack_.emplace_back(&element, depth);
-            }
-        } else {
-            for (const BindingMember& member : Members(*node)) {
-                measureStack_.emplace_back(&member.GetValue(), depth);
-            }
-        }
-    }
-    return size;
+    return anchor;
 }
 
 }  // namespace

@@ -3,28 +3,42 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string_view>
 
 namespace Vorn {
 
-class BindingProperty;
 class BindingResult;
+class PropertyBuilder;
 
 inline constexpr const char* kYamlStrTag = "tag:yaml.org,2002:str";
 inline constexpr const char* kYamlIntTag = "tag:yaml.org,2002:int";
 inline constexpr const char* kYamlFloatTag = "tag:yaml.org,2002:float";
 inline constexpr const char* kYamlBoolTag = "tag:yaml.org,2002:bool";
 
+enum class YamlScalarKind : uint8_t { Null, Bool, Signed, Unsigned, Double, String };
+
+// What one scalar reads as; a string's text is borrowed.
+struct YamlScalar {
+    YamlScalarKind kind = YamlScalarKind::Null;
+    union {
+        bool boolValue;
+        int64_t signedValue;
+        uint64_t unsignedValue = 0;
+        double doubleValue;
+    };
+    std::string_view text;
+};
+
 // Whether a scalar with this tag (null for none) may be a mapping key: untagged or a string.
 bool IsYamlKeyTag(const char* tag) noexcept;
 
-// Sets the target to true or false when the text is one of the bool words; says whether it was.
-bool ParseYamlBool(BindingProperty& target, std::string_view text);
+// Types one scalar, or fails the result. `tag` is null for an untagged scalar; `text` holds
+// `length` bytes followed by a NUL (as the parser hands them out); `quoted` is true for single-
+// and double-quoted scalars.
+YamlScalar ConvertYamlScalar(BindingResult& result, const char* tag, const char* text, size_t length, bool quoted);
 
-// Types one scalar into the target, or fails the result. `tag` is null for an untagged scalar;
-// `text` holds `length` bytes followed by a NUL (as the parser hands them out); `quoted` is true
-// for single- and double-quoted scalars.
-void ConvertYamlScalar(BindingResult& result, BindingProperty& target, const char* tag, const char* text, size_t length,
-                       bool quoted);
+// Hands the scalar to the builder as its next value.
+void BuildYamlScalar(PropertyBuilder& builder, const YamlScalar& scalar);
 
 }  // namespace Vorn

@@ -182,6 +182,40 @@ TEST(YamlReaderTest, ReadsDecimalIntegersExactly)
     EXPECT_EQ(Read(huge), "\"" + huge + "\"");
 }
 
+TEST(YamlReaderTest, ReadsDecimalFractionsAsStrtodRoundsThem)
+{
+    ExpectCases({
+        {"0.1", "f0.1"},
+        {"0.30000000000000004", "f0.30000000000000004"},
+        {"2.5E-1", "f0.25"},
+        {"1e-5", "f1e-05"},
+        {"1.", "u1"},
+        {"-.5", "f-0.5"},
+        {"+.5", "f0.5"},
+        {"00.5e1", "u5"},
+        {"1.5e+3", "u1500"},
+        {"123456789012345678901234567890.0", "f1.2345678901234568e+29"},
+        // the ends of the double range: subnormals, underflow to zero, the largest finite value
+        {"4.9e-324", "f5e-324"},
+        {"2.4703282292062327e-324", "u0"},
+        {"1e-400", "u0"},
+        {"-1e-400", "u0"},
+        {"1.7976931348623157e308", "f1.7976931348623157e+308"},
+        {"1.7976931348623159e308", "\"1.7976931348623159e308\""},
+        // incomplete forms and words that only start like inf or nan
+        {".e1", "\".e1\""},
+        {"1e", "\"1e\""},
+        {"1e+", "\"1e+\""},
+        {"1.5.2", "\"1.5.2\""},
+        {"-nan", "f-nan"},
+        {"NaN", "fnan"},
+        {"-Infinity", "f-inf"},
+        {"info", "\"info\""},
+        {"nana", "\"nana\""},
+        {"name", "\"name\""},
+    });
+}
+
 TEST(YamlReaderTest, QuotedAndBlockScalars)
 {
     ExpectCases({
@@ -287,6 +321,9 @@ TEST(YamlReaderTest, RepeatedKeyReplacesTheEarlierValue)
         {"a: [1]\na: [2]\n", "{\"a\":[u2]}"},
         {"a: 5\na: !!bool maybe\n", "{\"a\":~}"},
         {"a: 1\nb: 2\na: [3]\n", "{\"a\":[u3],\"b\":u2}"},
+        // keys end at their first NUL, so these two are one key
+        {"{\"a\\0b\": 1, \"a\\0c\": 2}", "{\"a\":u2}"},
+        {"a: &x {\"k\\0x\": [1, 2], \"k\\0y\": 3}\nb: *x\n", "{\"a\":{\"k\":u3},\"b\":{\"k\":u3}}"},
     });
 }
 
@@ -319,6 +356,13 @@ TEST(YamlReaderTest, ExpandsAliasesIntoCopies)
          "\"b\":{\"deep\":u1}}"},
         // the copy changes nothing of the original
         {"a: &x {k: 1}\nb: *x\nc: *x\n", "{\"a\":{\"k\":u1},\"b\":{\"k\":u1},\"c\":{\"k\":u1}}"},
+        // copies inside an anchored node, copied again, hold what repeated keys left
+        {"a: &x {k: 1, k: 2}\nb: &y [*x, {m: *x, m: 3}]\nc: *y\n",
+         "{\"a\":{\"k\":u2},\"b\":[{\"k\":u2},{\"m\":u3}],\"c\":[{\"k\":u2},{\"m\":u3}]}"},
+        {"a: &x {k: 1, j: 0, k: 2, j: 3, k: 4, m: 5, m: 6}\nb: *x\n",
+         "{\"a\":{\"j\":u3,\"k\":u4,\"m\":u6},\"b\":{\"j\":u3,\"k\":u4,\"m\":u6}}"},
+        {"a: &x [{k: &y [1], k: 2}, *y]\nb: *x\nc: *y\n",
+         "{\"a\":[{\"k\":u2},[u1]],\"b\":[{\"k\":u2},[u1]],\"c\":[u1]}"},
     });
 }
 
@@ -544,6 +588,30 @@ TEST(YamlReaderTest, AliasBudgetCountsEveryCopiedNode)
 
     // The 1001st copy is one node too many; it starts at column 5 + 3 * 1000.
     EXPECT_EQ(Read(document(1001)), "error: Too many alias expansions. At line: 2 col: 3005");
+}
+
+TEST(YamlReaderTest, AliasLimitsMeasureTheValueThatRepeatedKeysLeave)
+{
+    // Each copy is a structure and one scalar: the 999 elements its repeated key dropped do not
+    // count, nor does the depth they had.
+    std::string dropped = "[";
+    for (int i = 0; i < 999; ++i) {
+        dropped += i != 0 ? ",0" : "0";
+    }
+    dropped += "]";
+    std::string text = "a: &a {k: " + dropped + ", k: 1}\nb: [";
+    for (int i = 0; i < 1000; ++i) {
+        text += i != 0 ? ",*a" : "*a";
+    }
+    text += "]\nc: &d {k: " + Nested(300, "1") + ", k: 1}\ne: " + Nested(510, "*d") + "\n";
+
+    BindingResult result;
+    ParseYaml(result, text);
+    ASSERT_TRUE(result.IsOk()) << result.GetError();
+    const BindingProperty& copies = result.GetValue().Find("b");
+    ASSERT_EQ(copies.Size(), 1000u);
+    EXPECT_EQ(Dump(copies.At(999)), "{\"k\":u1}");
+    EXPECT_EQ(Dump(result.GetValue().Find("e")), Nested(510, "{\"k\":u1}"));
 }
 
 TEST(YamlReaderTest, RefusesNestingPastTheLimit)
