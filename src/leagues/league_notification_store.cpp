@@ -19,34 +19,6 @@ constexpr char kAcknowledgeDestination[] = "clientFacadeService";
 constexpr char kAcknowledgeMethod[] = "callPersistenceMessaging";
 constexpr char kAcknowledgeCommand[] = "ack";
 
-// Every notification of the map is listed; the walk has a filter so that a narrower listing
-// needs no second loop.
-bool AcceptAnyNotification(const Api::LeagueNotificationResource&)
-{
-    return true;
-}
-
-template <typename Filter>
-void AppendNotifications(std::vector<Api::LeagueNotificationResource>& answer,
-                         const LeagueNotificationStore::NotificationMap& notifications, Filter accept)
-{
-    for (const auto& entry : notifications) {
-        if (entry.second != nullptr && accept(*entry.second)) {
-            answer.push_back(*entry.second);
-        }
-    }
-}
-
-void AppendNotifications(std::vector<Api::LeagueNotificationResource>& answer,
-                         const LeagueNotificationStore::NotificationList& notifications)
-{
-    for (const SharedNotification& notification : notifications) {
-        if (notification != nullptr) {
-            answer.push_back(*notification);
-        }
-    }
-}
-
 void AppendAndClear(LeagueNotificationStore::NotificationList& target,
                     LeagueNotificationStore::NotificationList& source)
 {
@@ -86,12 +58,11 @@ SharedNotification MakeSharedNotification()
 std::vector<Api::LeagueNotificationResource> LeagueNotificationStore::GetNotificationList() const
 {
     std::vector<Api::LeagueNotificationResource> answer;
-    answer.reserve(messageNotifications_.size() + messageExtras_.size() + systemNotifications_.size() +
-                   positionNotifications_.size());
-    AppendNotifications(answer, messageNotifications_, AcceptAnyNotification);
-    AppendNotifications(answer, messageExtras_);
-    AppendNotifications(answer, systemNotifications_);
-    AppendNotifications(answer, positionNotifications_);
+    answer.reserve(GetVisibleCapacity());
+    ForEachVisibleNotification([&answer](const Api::LeagueNotificationResource& notification) {
+        answer.push_back(notification);
+        return true;
+    });
     return answer;
 }
 

@@ -2,7 +2,9 @@
 // held back, the list the user is given, and the acknowledgement of one notification.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -33,8 +35,18 @@ public:
     using NotificationList = std::vector<SharedNotification>;
     using NotificationMap = std::unordered_map<uint64_t, SharedNotification>;
 
-    // Copies of the visible notifications: the message notifications (in no defined order), then
-    // the extras, the decay and the demotion-shield notifications, each list in its own order.
+    // Calls `visit` with each visible notification in the listing order: the message notifications
+    // (in no defined order), then the extras, the decay and the demotion-shield notifications, each
+    // list in its own order. A visit that returns false ends the walk.
+    template <typename Visit>
+    void ForEachVisibleNotification(Visit&& visit) const;
+    // At least the number of visible notifications: what a listing reserves.
+    size_t GetVisibleCapacity() const noexcept
+    {
+        return messageNotifications_.size() + messageExtras_.size() + systemNotifications_.size() +
+               positionNotifications_.size();
+    }
+    // Copies of the visible notifications, in the listing order.
     std::vector<Api::LeagueNotificationResource> GetNotificationList() const;
 
     // True only when this call ends a hold: the pending lists join the visible ones and the held-back
@@ -95,6 +107,23 @@ private:
     uint64_t nextNotificationId_ = 0;
     bool notificationsAllowed_ = true;
 };
+
+template <typename Visit>
+void LeagueNotificationStore::ForEachVisibleNotification(Visit&& visit) const
+{
+    for (const auto& entry : messageNotifications_) {
+        if (entry.second != nullptr && !visit(*entry.second)) {
+            return;
+        }
+    }
+    for (const NotificationList* list : {&messageExtras_, &systemNotifications_, &positionNotifications_}) {
+        for (const SharedNotification& notification : *list) {
+            if (notification != nullptr && !visit(*notification)) {
+                return;
+            }
+        }
+    }
+}
 
 // Acknowledges the server message `msgId` for the account; logs the outcome. The server call
 // waits, and the host may run other callbacks meanwhile.

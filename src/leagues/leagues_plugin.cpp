@@ -58,8 +58,7 @@ void LeaguesPlugin::RegisterRoutes()
             "/yev-leagues/v1/summoner-top-champs/{summonerId}",
             [this](uint64_t summonerId) { return GetSummonerTopChampsEndpoint(summonerId); })
         .AddPathArgument("summonerId");
-    routes.AddGetRoute<std::vector<Api::LeagueNotificationResource>>(kNotificationsPath,
-                                                                     [this]() { return GetNotificationsEndpoint(); });
+    routes.AddGetRoute<NotificationListView>(kNotificationsPath, [this]() { return GetNotificationsEndpoint(); });
     routes.AddGetRoute<LCDS::SignedSummonerLeagueItemsDTO>(
         "/yev-leagues/v2/summoner-leagues/current-summoner/signed-leagues",
         [this]() { return GetSignedLeaguesEndpoint(); });
@@ -234,12 +233,12 @@ MaybeType<Failure, LCDS::SummonerLeagueItemsDTO> LeaguesPlugin::LoadSummonerLeag
 
 void LeaguesPlugin::PublishNotifications()
 {
-    PublishJsonApiEvent(PluginResourceEventType::Update, kNotificationsPath, notifications_.GetNotificationList());
+    PublishJsonApiEvent(PluginResourceEventType::Update, kNotificationsPath, NotificationListView(notifications_));
 }
 
-EndpointResponse<std::vector<Api::LeagueNotificationResource>> LeaguesPlugin::GetNotificationsEndpoint()
+EndpointResponse<NotificationListView> LeaguesPlugin::GetNotificationsEndpoint()
 {
-    return notifications_.GetNotificationList();
+    return NotificationListView(notifications_);
 }
 
 RouteResult LeaguesPlugin::AcknowledgeNotificationEndpoint(uint64_t id)

@@ -14,6 +14,7 @@
 #include "leagues/api_records.h"
 #include "leagues/lcds_records.h"
 #include "leagues/league_notification_store.h"
+#include "leagues/notification_list_view.h"
 #include "plugin/app_module.h"
 #include "plugin/resource_event.h"
 
@@ -34,7 +35,7 @@ public:
     EndpointResponse<Api::ApexLeagues> GetChallengerLeaguesEndpoint();
     EndpointResponse<Api::LeagueTeam> GetTeamEndpoint(const std::string& id);
     EndpointResponse<std::vector<Api::LeagueChampAndStat>> GetSummonerTopChampsEndpoint(uint64_t summonerId);
-    EndpointResponse<std::vector<Api::LeagueNotificationResource>> GetNotificationsEndpoint();
+    EndpointResponse<NotificationListView> GetNotificationsEndpoint();
     EndpointResponse<LCDS::SignedSummonerLeagueItemsDTO> GetSignedLeaguesEndpoint();
     RouteResult AcknowledgeNotificationEndpoint(uint64_t id);
     EndpointResponse<std::vector<Api::ParticipantTiers>> GetTiersEndpoint(
