@@ -7,7 +7,6 @@
 
 #include "binding/property_arena.h"
 #include "binding/property_tree.h"
-#include "core/memory.h"
 
 namespace Vorn {
 
@@ -45,15 +44,6 @@ inline std::string_view UpToNul(const char* text) noexcept
     throw std::length_error("BindingProperty: a collection holds at most 268435455 elements");
 }
 
-void* AllocateArray(size_t count, size_t elementSize)
-{
-    void* array = MemAlloc(count * elementSize);
-    if (array == nullptr) {
-        throw std::bad_alloc();
-    }
-    return array;
-}
-
 }  // namespace
 
 // Growing a collection moves each element's fields into a fresh child of the same arena; the
@@ -61,13 +51,13 @@ void* AllocateArray(size_t count, size_t elementSize)
 struct PropertyBlocks::CollectionGrowth {
     static void Reallocate(PropertyArena* arena, Collection& block, size_t capacity)
     {
-        auto* const elements = static_cast<BindingProperty*>(AllocateArray(capacity, sizeof(BindingProperty)));
+        auto* const elements = static_cast<BindingProperty*>(arena->AllocateArray(capacity * sizeof(BindingProperty)));
         for (uint32_t index = 0; index < block.size; ++index) {
             BindingProperty* const element =
                 ::new (&elements[index]) BindingProperty(arena, BindingProperty::ChildTag{});
             PropertyTree::PutContent(*element, PropertyTree::TakeContent(block.elements[index]));
         }
-        MemFree(block.elements);
+        arena->FreeArray(block.elements, block.capacity * sizeof(BindingProperty));
         block.elements = elements;
         block.capacity = static_cast<uint32_t>(capacity);
     }
@@ -449,17 +439,16 @@ BindingProperty& BindingProperty::GetOrInsertMember(const BindingKey& name)
         const size_t capacity =
             block.capacity < kFirstMemberCapacity ? kFirstMemberCapacity : size_t{block.capacity} * 2;
         // An array allocated with the nodes stays where it is: the nodes in front of it must not move.
-        const bool sharesArray = block.SharesArray();
-        auto** const members = static_cast<BindingMember**>(
-            sharesArray ? MemAlloc(capacity * sizeof(BindingMember*))
-                        : MemRealloc(block.members, capacity * sizeof(BindingMember*)));
-        if (members == nullptr) {
-            throw std::bad_alloc();
+        const size_t usedBytes = block.size * sizeof(BindingMember*);
+        void* members = nullptr;
+        if (block.SharesArray()) {
+            members = arena_->AllocateArray(capacity * sizeof(BindingMember*));
+            std::memcpy(members, block.members, usedBytes);
+        } else {
+            members = arena_->ResizeArray(block.members, block.capacity * sizeof(BindingMember*), usedBytes,
+                                          capacity * sizeof(BindingMember*));
         }
-        if (sharesArray) {
-            std::memcpy(static_cast<void*>(members), block.members, block.size * sizeof(BindingMember*));
-        }
-        block.members = members;
+        block.members = static_cast<BindingMember**>(members);
         block.capacity = static_cast<uint32_t>(capacity);
     }
     PropertyArena& arena = *arena_;

@@ -244,7 +244,8 @@ private:
 
 namespace PropertyBlocks {
 
-// Element array from the general allocator; `pending` links blocks waiting to be walked.
+// Element array from the arena (PropertyArena::AllocateArray, by capacity); `pending` links blocks
+// waiting to be walked.
 struct Collection {
     BindingProperty* elements = nullptr;
     uint32_t size = 0;
@@ -252,7 +253,7 @@ struct Collection {
     Collection* pending = nullptr;
 };
 
-// Member pointers in ascending key order, the array from the general allocator. A structure made
+// Member pointers in ascending key order, the array from the arena by capacity. A structure made
 // at its final size takes its members and its first array in one allocation: `nodeCount` nodes
 // from `nodes`, the array right after them; members added later are nodes of the tree's pool.
 struct Structure {
@@ -263,6 +264,11 @@ struct Structure {
     BindingMember* nodes = nullptr;
     uint32_t nodeCount = 0;
 
+    // The size of the allocation holding `count` nodes and the array after them.
+    static constexpr size_t NodeStorageBytes(size_t count) noexcept
+    {
+        return count * (sizeof(BindingMember) + sizeof(BindingMember*));
+    }
     // Whether the member goes with `nodes` rather than back to the pool.
     bool HoldsNode(const BindingMember* member) const noexcept
     {

@@ -22,6 +22,51 @@ PropertyArena::~PropertyArena()
     }
 }
 
+void* PropertyArena::AllocateArray(size_t bytes)
+{
+    if (IsPoolArray(bytes)) {
+        return Allocate(bytes);
+    }
+    void* const array = MemAlloc(bytes);
+    if (array == nullptr) {
+        throw std::bad_alloc();
+    }
+    return array;
+}
+
+void PropertyArena::FreeArray(void* array, size_t bytes) noexcept
+{
+    if (IsPoolArray(bytes)) {
+        Free(array, bytes);
+    } else {
+        MemFree(array);
+    }
+}
+
+void* PropertyArena::ResizeArray(void* array, size_t oldBytes, size_t usedBytes, size_t newBytes)
+{
+    if (!IsPoolArray(oldBytes) && !IsPoolArray(newBytes)) {
+        void* const resized = MemRealloc(array, newBytes);
+        if (resized == nullptr) {
+            throw std::bad_alloc();
+        }
+        return resized;
+    }
+    void* const resized = AllocateArray(newBytes);
+    if (usedBytes != 0) {
+        std::memcpy(resized, array, usedBytes);
+    }
+    FreeArray(array, oldBytes);
+    return resized;
+}
+
+void PropertyArena::DropArray(void* array, size_t bytes) noexcept
+{
+    if (!IsPoolArray(bytes)) {
+        MemFree(array);
+    }
+}
+
 InternedKey* PropertyArena::Find(const BindingKey& key) const noexcept
 {
     const std::string_view text = key.GetText();
@@ -94,18 +139,22 @@ void PropertyArena::Place(InternedKey* entry, uint32_t hash) noexcept
     buckets_[index] = Bucket{entry, hash};
 }
 
+// Small sets grow fourfold, so a tree of a few dozen texts (a request's answer) grows its set
+// twice rather than four times; larger sets double, keeping their memory near their need.
 bool PropertyArena::Grow() noexcept
 {
     Bucket* const old = buckets_;
     const uint32_t oldCount = bucketCount_;
-    auto* const buckets = static_cast<Bucket*>(MemAlloc(sizeof(Bucket) * oldCount * 2));
+    const uint32_t growthBits = oldCount < kFourfoldGrowthBelow ? 2 : 1;
+    const uint32_t count = oldCount << growthBits;
+    auto* const buckets = static_cast<Bucket*>(MemAlloc(sizeof(Bucket) * count));
     if (buckets == nullptr) {
         return false;
     }
-    std::memset(static_cast<void*>(buckets), 0, sizeof(Bucket) * oldCount * 2);
+    std::memset(static_cast<void*>(buckets), 0, sizeof(Bucket) * count);
     buckets_ = buckets;
-    bucketCount_ = oldCount * 2;
-    ++bucketBits_;
+    bucketCount_ = count;
+    bucketBits_ += growthBits;
     for (uint32_t index = 0; index < oldCount; ++index) {
         if (old[index].entry != nullptr) {
             Place(old[index].entry, old[index].hash);

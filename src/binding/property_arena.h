@@ -18,6 +18,8 @@ class PropertyArena {
 public:
     static constexpr uint32_t kInitialBucketBits = 3;
     static constexpr uint32_t kInitialBuckets = 1u << kInitialBucketBits;
+    // Sets of fewer buckets grow fourfold, larger ones double.
+    static constexpr uint32_t kFourfoldGrowthBelow = 128;
 
     PropertyArena() noexcept;
     // Frees every interned entry still held and, with the pool, every block.
@@ -35,6 +37,19 @@ public:
         return block;
     }
     void Free(void* block, size_t size) noexcept { pool_.Free(block, size); }
+
+    // The arrays of a tree (elements, member pointers, member nodes): those that fit a pool block
+    // come from the pool, larger ones from the general allocator. Every caller passes the byte
+    // size the array was allocated with, so all agree on where it came from.
+    static constexpr bool IsPoolArray(size_t bytes) noexcept { return bytes <= SmallObjectPool::kMaxBlockSize; }
+    // Throws std::bad_alloc; `bytes` is not 0.
+    void* AllocateArray(size_t bytes);
+    void FreeArray(void* array, size_t bytes) noexcept;
+    // Keeps the first `usedBytes` of an array in one of `newBytes`; throws std::bad_alloc, the
+    // old array then staying as it was.
+    void* ResizeArray(void* array, size_t oldBytes, size_t usedBytes, size_t newBytes);
+    // Frees only a general-allocator array: pool arrays go with the pool.
+    static void DropArray(void* array, size_t bytes) noexcept;
 
     template <typename T, typename... Args>
     T* Create(Args&&... args)

@@ -5,7 +5,6 @@
 #include <stdexcept>
 
 #include "binding/property_arena.h"
-#include "core/memory.h"
 
 namespace Vorn {
 
@@ -16,16 +15,6 @@ using Value = PropertyTree::Value;
 
 // Structures up to this size are ordered by insertion; larger ones by a merge sort.
 constexpr size_t kInsertionSortMembers = 32;
-
-template <typename T>
-T* AllocateArray(size_t count)
-{
-    void* const array = MemAlloc(count * sizeof(T));
-    if (array == nullptr) {
-        throw std::bad_alloc();
-    }
-    return static_cast<T*>(array);
-}
 
 }  // namespace
 
@@ -155,7 +144,7 @@ void PropertyBuilder::EndCollection()
     auto* const block = arena.Create<PropertyBlocks::Collection>();
     if (count != 0) {
         try {
-            block->elements = AllocateArray<BindingProperty>(count);
+            block->elements = static_cast<BindingProperty*>(arena.AllocateArray(count * sizeof(BindingProperty)));
         } catch (...) {
             arena.Destroy(block);
             throw;
@@ -282,11 +271,13 @@ void PropertyBuilder::EndStructure()
     if (distinct != 0) {
         // The nodes and the array in one allocation, the nodes first, so growing the array later
         // cannot move them.
-        void* const storage = MemAlloc(distinct * (sizeof(BindingMember) + sizeof(BindingMember*)));
-        if (storage == nullptr) {
+        void* storage = nullptr;
+        try {
+            storage = arena.AllocateArray(PropertyBlocks::Structure::NodeStorageBytes(distinct));
+        } catch (...) {
             // The values are still the scratch stack's: only the new block goes.
             arena.Destroy(block);
-            throw std::bad_alloc();
+            throw;
         }
         block->nodes = static_cast<BindingMember*>(storage);
         block->nodeCount = static_cast<uint32_t>(distinct);

@@ -121,7 +121,7 @@ void PropertyTree::Release(PropertyArena* arena, Content content) noexcept
                 const BindingProperty& element = block->elements[index];
                 releaseOne(element.kind_, element.value_);
             }
-            MemFree(block->elements);
+            arena->FreeArray(block->elements, block->capacity * sizeof(BindingProperty));
             arena->Destroy(block);
         } else {
             Structure* const members = pending.structures;
@@ -134,18 +134,18 @@ void PropertyTree::Release(PropertyArena* arena, Content content) noexcept
                     arena->Free(member, sizeof(BindingMember));
                 }
             }
-            FreeMemberArrays(*members);
+            FreeMemberArrays(*arena, *members);
             arena->Destroy(members);
         }
     }
 }
 
-void PropertyTree::FreeMemberArrays(const PropertyBlocks::Structure& block) noexcept
+void PropertyTree::FreeMemberArrays(PropertyArena& arena, const PropertyBlocks::Structure& block) noexcept
 {
     if (!block.SharesArray()) {
-        MemFree(block.members);
+        arena.FreeArray(block.members, block.capacity * sizeof(BindingMember*));
     }
-    MemFree(block.nodes);
+    arena.FreeArray(block.nodes, Structure::NodeStorageBytes(block.nodeCount));
 }
 
 void PropertyTree::Drop(Content content) noexcept
@@ -165,7 +165,7 @@ void PropertyTree::Drop(Content content) noexcept
             for (uint32_t index = 0; index < block->size; ++index) {
                 dropOne(block->elements[index].kind_, block->elements[index].value_);
             }
-            MemFree(block->elements);
+            PropertyArena::DropArray(block->elements, block->capacity * sizeof(BindingProperty));
         } else {
             Structure* const members = pending.structures;
             pending.structures = members->pending;
@@ -173,7 +173,10 @@ void PropertyTree::Drop(Content content) noexcept
                 const BindingProperty& value = members->members[index]->value_;
                 dropOne(value.kind_, value.value_);
             }
-            FreeMemberArrays(*members);
+            if (!members->SharesArray()) {
+                PropertyArena::DropArray(members->members, members->capacity * sizeof(BindingMember*));
+            }
+            PropertyArena::DropArray(members->nodes, Structure::NodeStorageBytes(members->nodeCount));
         }
     }
 }
@@ -195,15 +198,6 @@ InternedKey* InternInto(PropertyArena& arena, const PropertyArena* sourceArena, 
         return PropertyArena::AddReference(entry);
     }
     return arena.Intern(BindingKey(*entry));
-}
-
-void* AllocateArray(size_t count, size_t elementSize)
-{
-    void* array = MemAlloc(count * elementSize);
-    if (array == nullptr) {
-        throw std::bad_alloc();
-    }
-    return array;
 }
 
 }  // namespace
@@ -264,7 +258,7 @@ PropertyTree::Content PropertyTree::Copy(const BindingProperty& source, Property
                 if (from->size == 0) {
                     continue;
                 }
-                to->elements = static_cast<BindingProperty*>(AllocateArray(from->size, sizeof(BindingProperty)));
+                to->elements = static_cast<BindingProperty*>(arena.AllocateArray(from->size * sizeof(BindingProperty)));
                 to->capacity = from->size;
                 for (uint32_t index = 0; index < from->size; ++index) {
                     BindingProperty* const element =
@@ -278,7 +272,7 @@ PropertyTree::Content PropertyTree::Copy(const BindingProperty& source, Property
                 if (from->size == 0) {
                     continue;
                 }
-                to->members = static_cast<BindingMember**>(AllocateArray(from->size, sizeof(BindingMember*)));
+                to->members = static_cast<BindingMember**>(arena.AllocateArray(from->size * sizeof(BindingMember*)));
                 to->capacity = from->size;
                 // The source is in key order already: members go in at the end, no search.
                 for (uint32_t index = 0; index < from->size; ++index) {

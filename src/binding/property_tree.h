@@ -35,8 +35,8 @@ struct PropertyTree {
     // Returns every block to the arena's pool and releases every text. Allocates nothing.
     static void Release(PropertyArena* arena, Content content) noexcept;
     // Frees a structure's member array and the nodes allocated with it, not the nodes' content.
-    static void FreeMemberArrays(const PropertyBlocks::Structure& block) noexcept;
-    // Frees only what the general allocator holds (arrays, blob bytes): the arena's pool and
+    static void FreeMemberArrays(PropertyArena& arena, const PropertyBlocks::Structure& block) noexcept;
+    // Frees only what the general allocator holds (large arrays, blob bytes): the arena's pool and
     // texts are about to go as a whole. Allocates nothing.
     static void Drop(Content content) noexcept;
     // A deep copy of the source's content built in `arena`, attached to nothing. On failure

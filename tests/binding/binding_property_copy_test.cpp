@@ -363,6 +363,36 @@ TEST(PropertyArenaInterning, StartsWithEightBucketsAndNeverCountsTheEmptyText)
     EXPECT_EQ(arena.Find(BindingKey("word")), nullptr);
 }
 
+// A few texts stay in the inline buckets, a few dozen grow the set twice at most, and a large set
+// keeps between 2 and 4 buckets per text.
+TEST(PropertyArenaInterning, TheSetGrowsSeldomForSmallTreesAndStaysNearItsNeed)
+{
+    struct Case {
+        int texts;
+        int mostGrowths;
+        uint32_t mostBucketsPerText;
+    };
+    const Case cases[] = {{4, 0, 2}, {64, 2, 4}, {5000, 12, 4}};
+    for (const Case& test : cases) {
+        PropertyArena arena;
+        std::vector<InternedKey*> entries;
+        int growths = 0;
+        for (int i = 0; i < test.texts; ++i) {
+            const size_t buckets = arena.BucketCount();
+            entries.push_back(arena.Intern(BindingKey("text " + std::to_string(i))));
+            growths += arena.BucketCount() != buckets ? 1 : 0;
+        }
+        EXPECT_LE(growths, test.mostGrowths) << test.texts;
+        EXPECT_GE(arena.BucketCount(), 2u * arena.InternedCount()) << test.texts;
+        EXPECT_LE(arena.BucketCount(), test.mostBucketsPerText * arena.InternedCount()) << test.texts;
+        for (int i = 0; i < test.texts; ++i) {
+            EXPECT_EQ(arena.Find(BindingKey("text " + std::to_string(i))), entries[static_cast<size_t>(i)]);
+            arena.Release(entries[static_cast<size_t>(i)]);
+        }
+        EXPECT_EQ(arena.InternedCount(), 0u);
+    }
+}
+
 TEST(PropertyArenaInterning, ReleasesInAnyOrderKeepTheOtherTextsFindable)
 {
     PropertyArena arena;
