@@ -41,7 +41,7 @@ void WriteApiResponse(HostReply* reply, RouteResult& result, const BindingTypeRe
     uint32_t status = result.head.status;
     if (!result.value.IsOk()) {
         SetNativeError(&reply->result, result.value.GetError().c_str());
-    } else if (!ValueToNative(&reply->result, &reply->result.value, result.value.GetValue(), registry)) {
+    } else if (!ValueToNativeBlock(&reply->result.value, result.value.GetValue(), registry)) {
         // A null error text reads as success to the host, so the failure says what happened.
         SetNativeError(&reply->result, kReplyValueNotConverted);
         status = 400;
@@ -71,7 +71,7 @@ void FreeHostReply(HostReply* reply)
     if (reply == nullptr) {
         return;
     }
-    FreeNativeValue(&reply->result.value);
+    FreeNativeBlock(&reply->result.value);
     if (reply->result.errorOwned != 0) {
         MemFree(reply->result.error.Get());
     }

@@ -13,7 +13,7 @@ class RouteResult;
 // The error text a reply carries when its value could not be handed over (status 400).
 inline constexpr char kReplyValueNotConverted[] = "Couldn't convert the response value";
 
-// Fills a reply that FreeHostReply has just emptied: the value (through `registry`, so enums
+// Fills a reply that FreeHostReply has just emptied: the value (in one block, through `registry` so enums
 // travel by name) or the error text, the options, status, head text and pairs, and the stream,
 // which is taken out of the result. Everything allocated comes from the plugin's allocator.
 void WriteApiResponse(HostReply* reply, RouteResult& result, const BindingTypeRegistry* registry);

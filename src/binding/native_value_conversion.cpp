@@ -1,12 +1,9 @@
 #include "binding/native_value_conversion.h"
 
-#include <cstring>
 #include <string>
 
 #include "binding/binding_property.h"
-#include "binding/binding_type_registry.h"
 #include "core/format.h"
-#include "core/memory.h"
 #include "serialization/nesting_limit.h"
 
 namespace Vorn {
@@ -137,93 +134,6 @@ private:
     const char* name_;
 };
 
-// Writes into a zeroed `out`. Containers get their kind and count before their entries are
-// filled, so on a failure the caller's one FreeNativeValue of the root releases everything.
-bool WriteNative(NativeValue* out, const BindingProperty& value, const BindingTypeRegistry* registry)
-{
-    switch (value.GetKind()) {
-    case BindingPropertyKind::Empty:
-        return true;
-    case BindingPropertyKind::Bool:
-        NativeValues::SetBool(out, value.GetBool() ? 1 : 0);
-        return true;
-    case BindingPropertyKind::Signed:
-        NativeValues::SetInt64(out, value.GetSigned());
-        return true;
-    case BindingPropertyKind::Unsigned:
-        NativeValues::SetUint64(out, value.GetUnsigned());
-        return true;
-    case BindingPropertyKind::Float:
-        NativeValues::SetDouble(out, value.GetDouble());
-        return true;
-    case BindingPropertyKind::String: {
-        const std::string& text = *value.GetString(&SharedEmptyString);
-        return NativeValues::SetOwnedString(out, text.data(), text.size());
-    }
-    case BindingPropertyKind::Blob: {
-        const std::vector<uint8_t>& bytes = value.GetBlob();
-        return NativeValues::SetOwnedBlob(out, bytes.data(), bytes.size());
-    }
-    case BindingPropertyKind::Enum: {
-        const BindingEnumValue enumValue = value.GetEnum();
-        const char* enumeratorName = registry != nullptr && enumValue.type != nullptr
-                                         ? registry->GetEnumValueName(enumValue.type->GetId(), enumValue.value)
-                                         : nullptr;
-        if (enumeratorName != nullptr) {
-            return NativeValues::SetOwnedString(out, enumeratorName);
-        }
-        NativeValues::SetInt64(out, enumValue.value);
-        return true;
-    }
-    case BindingPropertyKind::Collection: {
-        const std::span<const BindingProperty> elements = value.Elements();
-        const uint32_t count = static_cast<uint32_t>(elements.size());
-        auto* array = static_cast<NativeValue*>(MemAlloc(sizeof(NativeValue) * count));
-        if (array == nullptr && count != 0) {
-            return false;
-        }
-        if (count != 0) {
-            std::memset(static_cast<void*>(array), 0, sizeof(NativeValue) * count);
-        }
-        NativeValues::SetCollection(out, array, count);
-        for (uint32_t index = 0; index < count; ++index) {
-            if (!WriteNative(&array[index], elements[index], registry)) {
-                return false;
-            }
-        }
-        return true;
-    }
-    case BindingPropertyKind::Structure: {
-        const uint32_t count = static_cast<uint32_t>(value.Size());
-        auto* fields = static_cast<NativeField*>(MemAlloc(sizeof(NativeField) * count));
-        if (fields == nullptr && count != 0) {
-            return false;
-        }
-        if (count != 0) {
-            std::memset(static_cast<void*>(fields), 0, sizeof(NativeField) * count);
-        }
-        NativeValues::SetStructure(out, fields, count);
-        NativeField* field = fields;
-        for (auto member = value.MembersBegin(); member != value.MembersEnd(); ++member, ++field) {
-            // The key's length is known: copied with its NUL, not measured again.
-            const std::string& key = member.GetKey();
-            auto* fieldName = static_cast<char*>(MemAlloc(key.size() + 1));
-            if (fieldName == nullptr) {
-                return false;
-            }
-            std::memcpy(fieldName, key.c_str(), key.size() + 1);
-            field->name.Set(fieldName);
-            field->nameOwned = 1;
-            if (!WriteNative(&field->value, member.GetValue(), registry)) {
-                return false;
-            }
-        }
-        return true;
-    }
-    }
-    return true;
-}
-
 }  // namespace
 
 bool NativeToValue(NativeStatus* status, BindingProperty& target, const NativeValue& native, const char* name) noexcept
@@ -235,25 +145,6 @@ bool NativeToValue(NativeStatus* status, BindingProperty& target, const NativeVa
         // Too large to hold: the host's value cannot be taken in.
         return reader.Fail(native.kind.Get());
     }
-}
-
-bool ValueToNative(NativeStatus* /*status*/, NativeValue* out, const BindingProperty& value,
-                   const BindingTypeRegistry* registry) noexcept
-{
-    if (out == nullptr) {
-        return false;
-    }
-    FreeNativeValue(out);
-    bool written = false;
-    try {
-        written = WriteNative(out, value, registry);
-    } catch (...) {
-        written = false;
-    }
-    if (!written) {
-        FreeNativeValue(out);
-    }
-    return written;
 }
 
 }  // namespace Vorn

@@ -1,6 +1,7 @@
 // Conversion between dynamic values and the host's NativeValue: what the host hands the plugin
 // (arguments, bodies, event payloads, replies) is read with NativeToValue; what the plugin hands
-// the host (replies, events, request arguments) is built with ValueToNative and owns every buffer.
+// the host (events, request arguments) is built with ValueToNative and owns every buffer; a reply,
+// which only the plugin's own release frees, is built with ValueToNativeBlock in one block.
 #pragma once
 
 #include "binding/native_value.h"
@@ -31,5 +32,17 @@ bool NativeToValue(NativeStatus* status, BindingProperty& target, const NativeVa
 // allocation fails; `*out` is then kind 0 with nothing left allocated.
 bool ValueToNative(NativeStatus* status, NativeValue* out, const BindingProperty& value,
                    const BindingTypeRegistry* registry) noexcept;
+
+// Builds `*out` as ValueToNative does, its old contents dropped unreleased, but with every text,
+// name and array of the tree in one MemAlloc block that begins with the root's own buffer: one
+// allocation for a whole reply. Kinds and ownership bytes read as ValueToNative writes them (the
+// block owns them), except that empty blobs and containers have no buffer. Release it with
+// FreeNativeBlock only, never FreeNativeValue. False only when the block cannot be allocated;
+// `*out` is then kind 0.
+bool ValueToNativeBlock(NativeValue* out, const BindingProperty& value, const BindingTypeRegistry* registry) noexcept;
+
+// Frees the block of a ValueToNativeBlock tree and zeroes the value. A null pointer or a value
+// without a buffer (a number, an empty container) frees nothing.
+void FreeNativeBlock(NativeValue* value) noexcept;
 
 }  // namespace Vorn

@@ -395,8 +395,9 @@ TEST_F(ValueToNativeTest, AllocatesOneBufferPerTextBlobArrayAndName)
     value["d"].SetStructure();
     const uint64_t before = AllocationCount();
     ASSERT_TRUE(ValueToNative(&status_, &out_, value, nullptr));
-    // Structure array, four names, "x", the blob, the collection array, "y", the empty array.
-    EXPECT_EQ(AllocationCount() - before, 10u);
+    // Structure array, four names, "x", the blob, the collection array, "y"; the empty structure
+    // has no array.
+    EXPECT_EQ(AllocationCount() - before, 9u);
     const NativeField& empty = out_.structure.data.Get()[3];
     EXPECT_EQ(empty.value.kind.Get(), NativeKindStructure);
     EXPECT_EQ(empty.value.structure.size.Get(), 0u);
@@ -444,6 +445,108 @@ TEST_F(ValueToNativeTest, AFailedAllocationLeavesKindZeroAndNothingAllocated)
         EXPECT_EQ(LiveBlocks(), before - blocksPerValue) << "the earlier value released, nothing new kept";
     }
     EXPECT_TRUE(succeeded);
+}
+
+// A tree with every kind that takes a buffer, and an enum that travels by name.
+BindingProperty EveryBufferKind()
+{
+    BindingProperty value;
+    value["text"].SetString("a text longer than a block's alignment");
+    value["empty text"].SetString("");
+    value["blob"].SetBlob(std::vector<uint8_t>{1, 2, 3});
+    value["empty blob"].SetBlob(std::vector<uint8_t>{});
+    value["list"].Append().SetSigned(-7);
+    value["list"].Append()["inner"].SetString("v");
+    value["list"].Append().SetCollection();
+    value["list"].Append().SetEnum(3, &StaticTypeId<Tier>());
+    value["flag"].SetBool(true);
+    value["number"].SetDouble(2.5);
+    return value;
+}
+
+TEST(ValueToNativeBlockTest, WholeTreeInOneAllocationReadsAsTheSeparateOne)
+{
+    BindingTypeRegistry registry;
+    Testing::RegisterTier(registry);
+    const BindingProperty value = EveryBufferKind();
+    NativeValue separate{};
+    ASSERT_TRUE(ValueToNative(nullptr, &separate, value, &registry));
+    const int64_t before = LiveBlocks();
+    NativeValue block{};
+    ASSERT_TRUE(ValueToNativeBlock(&block, value, &registry));
+    EXPECT_EQ(LiveBlocks() - before, 1);
+
+    {
+        BindingProperty fromSeparate;
+        BindingProperty fromBlock;
+        NativeStatus status{};
+        ASSERT_TRUE(NativeToValue(&status, fromSeparate, separate, kNativeResultName));
+        ASSERT_TRUE(NativeToValue(&status, fromBlock, block, kNativeResultName));
+        EXPECT_EQ(fromBlock, fromSeparate);
+        EXPECT_EQ(*fromBlock["list"][3].GetString(), "GOLD");
+        EXPECT_EQ(*fromBlock["text"].GetString(), "a text longer than a block's alignment");
+        const NativeField* fields = block.structure.data.Get();
+        for (uint32_t index = 0; index < block.structure.size.Get(); ++index) {
+            EXPECT_EQ(fields[index].nameOwned, 1);
+        }
+        EXPECT_EQ(fields[0].value.kind.Get(), NativeKindOwnedBlob);  // keys in order: "blob" first
+        EXPECT_EQ(reinterpret_cast<uintptr_t>(fields) % alignof(void*), 0u);
+    }
+    FreeNativeBlock(&block);
+    EXPECT_EQ(LiveBlocks(), before);
+    EXPECT_EQ(block.kind.Get(), NativeKindEmpty);
+    FreeNativeValue(&separate);
+}
+
+TEST(ValueToNativeBlockTest, RootsWithoutBufferTakeNoBlock)
+{
+    BindingProperty number;
+    number.SetUnsigned(5);
+    BindingProperty emptyList;
+    emptyList.SetCollection();
+    BindingProperty empty;
+    for (const BindingProperty* root : {&number, &emptyList, &empty}) {
+        const int64_t before = LiveBlocks();
+        NativeValue native{};
+        ASSERT_TRUE(ValueToNativeBlock(&native, *root, nullptr));
+        EXPECT_EQ(LiveBlocks(), before);
+        FreeNativeBlock(&native);
+        EXPECT_EQ(LiveBlocks(), before);
+    }
+    NativeValue native{};
+    ASSERT_TRUE(ValueToNativeBlock(&native, number, nullptr));
+    EXPECT_EQ(native.kind.Get(), NativeKindUnsigned);
+    EXPECT_EQ(native.unsignedValue.Get(), 5u);
+    FreeNativeBlock(nullptr);
+}
+
+TEST(ValueToNativeBlockTest, RootTextIsTheBlock)
+{
+    BindingProperty text;
+    text.SetString("answer");
+    const int64_t before = LiveBlocks();
+    NativeValue native{};
+    ASSERT_TRUE(ValueToNativeBlock(&native, text, nullptr));
+    EXPECT_EQ(native.kind.Get(), NativeKindOwnedString);
+    EXPECT_EQ(TextOf(native), "answer");
+    FreeNativeBlock(&native);
+    EXPECT_EQ(LiveBlocks(), before);
+}
+
+TEST(ValueToNativeBlockTest, RefusedBlockLeavesKindZeroAndNothingAllocated)
+{
+    const BindingProperty value = EveryBufferKind();
+    const int64_t before = LiveBlocks();
+    NativeValue native{};
+    bool result = true;
+    {
+        FailingAllocation failing(0);
+        result = ValueToNativeBlock(&native, value, nullptr);
+        EXPECT_TRUE(failing.Failed());
+    }
+    EXPECT_FALSE(result);
+    EXPECT_EQ(native.kind.Get(), NativeKindEmpty);
+    EXPECT_EQ(LiveBlocks(), before);
 }
 
 TEST(NativeRoundTripTest, WhatThePluginWritesReadsBackEqual)
