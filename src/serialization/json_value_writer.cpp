@@ -141,6 +141,12 @@ void BasicJsonValueWriter<Writer>::EndObject()
 }
 
 template <typename Writer>
+void BasicJsonValueWriter<Writer>::Write(const BindingProperty& value)
+{
+    WriteValue(value, *this);
+}
+
+template <typename Writer>
 std::string_view BasicJsonValueWriter<Writer>::GetText() const
 {
     return std::string_view(buffer_.GetString(), buffer_.GetSize());

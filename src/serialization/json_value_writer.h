@@ -34,24 +34,27 @@ public:
     // `registry` (may be null) names enum values; without a name an enum is written as its number.
     explicit BasicJsonValueWriter(const BindingTypeRegistry* registry);
 
-    void Null() override;
-    void Bool(bool value) override;
-    void Int64(int64_t value) override;
-    void Uint64(uint64_t value) override;
+    void Null() final;
+    void Bool(bool value) final;
+    void Int64(int64_t value) final;
+    void Uint64(uint64_t value) final;
     // JSON has no NaN or infinity: those are written as null, so the text stays valid.
-    void Double(double value) override;
-    void String(std::string_view text) override;
+    void Double(double value) final;
+    void String(std::string_view text) final;
     // Base64 with padding, as a string.
-    void Blob(std::span<const uint8_t> bytes) override;
-    void Enum(const BindingEnumValue& value) override;
-    void StartArray(size_t count) override;
-    void BeginElement(size_t index) override;
-    void EndElement(size_t index) override;
-    void EndArray() override;
-    void StartObject(size_t count) override;
-    void Key(std::string_view text) override;
-    void EndMember(std::string_view text) override;
-    void EndObject() override;
+    void Blob(std::span<const uint8_t> bytes) final;
+    void Enum(const BindingEnumValue& value) final;
+    void StartArray(size_t count) final;
+    void BeginElement(size_t index) final;
+    void EndElement(size_t index) final;
+    void EndArray() final;
+    void StartObject(size_t count) final;
+    void Key(std::string_view text) final;
+    void EndMember(std::string_view text) final;
+    void EndObject() final;
+
+    // Writes the whole value: the walk calls this writer's own functions directly.
+    void Write(const BindingProperty& value);
 
     // The text written so far; valid until the next write.
     std::string_view GetText() const;

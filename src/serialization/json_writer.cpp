@@ -5,7 +5,6 @@
 
 #include "core/text_utils.h"
 #include "serialization/json_value_writer.h"
-#include "serialization/value_writer.h"
 
 namespace Vorn {
 
@@ -16,12 +15,12 @@ std::string ToJsonText(const BindingProperty& value, const BindingTypeRegistry* 
     }
     if (newline == nullptr || *newline == '\0') {
         JsonValueWriter writer(registry);
-        WriteValue(value, writer);
+        writer.Write(value);
         return std::string(writer.GetText());
     }
 
     PrettyJsonValueWriter writer(registry);
-    WriteValue(value, writer);
+    writer.Write(value);
     const std::string_view text = writer.GetText();
     if (std::strcmp(newline, "\n") == 0) {
         return std::string(text);
