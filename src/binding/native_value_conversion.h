@@ -23,8 +23,7 @@ inline constexpr char kNativeValueName[] = "<value>";
 // becomes "Couldn't assign value to '<name>' of type object because the input is of an
 // incompatible type '<kind name>'." The walk stops at the first failure; `target` keeps what it
 // had built. A null status only loses the message. Never reads past the counts given.
-bool NativeToValue(NativeStatus* status, BindingProperty& target, const NativeValue& native,
-                   const char* name) noexcept;
+bool NativeToValue(NativeStatus* status, BindingProperty& target, const NativeValue& native, const char* name) noexcept;
 
 // Builds `*out` from `value` (its old contents released first): strings kind 6, blobs kind 8,
 // enums by enumerator name when `registry` names the value in its own enum type (else kind 2),

@@ -1,10 +1,9 @@
-#include "binding/native_value_conversion.h"
-
 #include <cstring>
 #include <string>
 
 #include "binding/binding_property.h"
 #include "binding/binding_type_registry.h"
+#include "binding/native_value_conversion.h"
 #include "core/memory.h"
 
 namespace Vorn {
@@ -52,31 +51,31 @@ private:
 size_t MeasureNative(const BindingProperty& value, const BindingTypeRegistry* registry)
 {
     switch (value.GetKind()) {
-    case BindingPropertyKind::String:
-        return BlockBuffers::Rounded(value.GetString(&SharedEmptyString)->size() + 1);
-    case BindingPropertyKind::Blob:
-        return BlockBuffers::Rounded(value.GetBlob().size());
-    case BindingPropertyKind::Enum: {
-        const char* name = EnumeratorName(value.GetEnum(), registry);
-        return name != nullptr ? BlockBuffers::Rounded(std::strlen(name) + 1) : 0;
-    }
-    case BindingPropertyKind::Collection: {
-        const std::span<const BindingProperty> elements = value.Elements();
-        size_t total = BlockBuffers::Rounded(sizeof(NativeValue) * elements.size());
-        for (const BindingProperty& element : elements) {
-            total += MeasureNative(element, registry);
+        case BindingPropertyKind::String:
+            return BlockBuffers::Rounded(value.GetString(&SharedEmptyString)->size() + 1);
+        case BindingPropertyKind::Blob:
+            return BlockBuffers::Rounded(value.GetBlob().size());
+        case BindingPropertyKind::Enum: {
+            const char* name = EnumeratorName(value.GetEnum(), registry);
+            return name != nullptr ? BlockBuffers::Rounded(std::strlen(name) + 1) : 0;
         }
-        return total;
-    }
-    case BindingPropertyKind::Structure: {
-        size_t total = BlockBuffers::Rounded(sizeof(NativeField) * value.Size());
-        for (auto member = value.MembersBegin(); member != value.MembersEnd(); ++member) {
-            total += BlockBuffers::Rounded(member.GetKey().size() + 1) + MeasureNative(member.GetValue(), registry);
+        case BindingPropertyKind::Collection: {
+            const std::span<const BindingProperty> elements = value.Elements();
+            size_t total = BlockBuffers::Rounded(sizeof(NativeValue) * elements.size());
+            for (const BindingProperty& element : elements) {
+                total += MeasureNative(element, registry);
+            }
+            return total;
         }
-        return total;
-    }
-    default:
-        return 0;
+        case BindingPropertyKind::Structure: {
+            size_t total = BlockBuffers::Rounded(sizeof(NativeField) * value.Size());
+            for (auto member = value.MembersBegin(); member != value.MembersEnd(); ++member) {
+                total += BlockBuffers::Rounded(member.GetKey().size() + 1) + MeasureNative(member.GetValue(), registry);
+            }
+            return total;
+        }
+        default:
+            return 0;
     }
 }
 
@@ -121,91 +120,91 @@ template <class Buffers>
 bool WriteNative(NativeValue* out, const BindingProperty& value, const BindingTypeRegistry* registry, Buffers& buffers)
 {
     switch (value.GetKind()) {
-    case BindingPropertyKind::Empty:
-        return true;
-    case BindingPropertyKind::Bool:
-        NativeValues::SetBool(out, value.GetBool() ? 1 : 0);
-        return true;
-    case BindingPropertyKind::Signed:
-        NativeValues::SetInt64(out, value.GetSigned());
-        return true;
-    case BindingPropertyKind::Unsigned:
-        NativeValues::SetUint64(out, value.GetUnsigned());
-        return true;
-    case BindingPropertyKind::Float:
-        NativeValues::SetDouble(out, value.GetDouble());
-        return true;
-    case BindingPropertyKind::String: {
-        const std::string& text = *value.GetString(&SharedEmptyString);
-        return WriteText(out, text.data(), text.size(), buffers);
-    }
-    case BindingPropertyKind::Blob: {
-        const std::vector<uint8_t>& bytes = value.GetBlob();
-        if (bytes.size() > UINT32_MAX) {
-            return false;
+        case BindingPropertyKind::Empty:
+            return true;
+        case BindingPropertyKind::Bool:
+            NativeValues::SetBool(out, value.GetBool() ? 1 : 0);
+            return true;
+        case BindingPropertyKind::Signed:
+            NativeValues::SetInt64(out, value.GetSigned());
+            return true;
+        case BindingPropertyKind::Unsigned:
+            NativeValues::SetUint64(out, value.GetUnsigned());
+            return true;
+        case BindingPropertyKind::Float:
+            NativeValues::SetDouble(out, value.GetDouble());
+            return true;
+        case BindingPropertyKind::String: {
+            const std::string& text = *value.GetString(&SharedEmptyString);
+            return WriteText(out, text.data(), text.size(), buffers);
         }
-        bool taken = false;
-        auto* copy = TakeArray<uint8_t>(bytes.size(), buffers, &taken);
-        if (!taken) {
-            return false;
-        }
-        if (!bytes.empty()) {
-            std::memcpy(copy, bytes.data(), bytes.size());
-        }
-        out->kind.Set(NativeKindOwnedBlob);
-        out->blob.data.Set(copy);
-        out->blob.size.Set(static_cast<uint32_t>(bytes.size()));
-        return true;
-    }
-    case BindingPropertyKind::Enum: {
-        const BindingEnumValue enumValue = value.GetEnum();
-        if (const char* name = EnumeratorName(enumValue, registry)) {
-            return WriteText(out, name, std::strlen(name), buffers);
-        }
-        NativeValues::SetInt64(out, enumValue.value);
-        return true;
-    }
-    case BindingPropertyKind::Collection: {
-        const std::span<const BindingProperty> elements = value.Elements();
-        const uint32_t count = static_cast<uint32_t>(elements.size());
-        bool taken = false;
-        auto* array = TakeArray<NativeValue>(count, buffers, &taken);
-        if (!taken) {
-            return false;
-        }
-        NativeValues::SetCollection(out, array, count);
-        for (uint32_t index = 0; index < count; ++index) {
-            if (!WriteNative(&array[index], elements[index], registry, buffers)) {
+        case BindingPropertyKind::Blob: {
+            const std::vector<uint8_t>& bytes = value.GetBlob();
+            if (bytes.size() > UINT32_MAX) {
                 return false;
             }
-        }
-        return true;
-    }
-    case BindingPropertyKind::Structure: {
-        const uint32_t count = static_cast<uint32_t>(value.Size());
-        bool taken = false;
-        auto* fields = TakeArray<NativeField>(count, buffers, &taken);
-        if (!taken) {
-            return false;
-        }
-        NativeValues::SetStructure(out, fields, count);
-        NativeField* field = fields;
-        for (auto member = value.MembersBegin(); member != value.MembersEnd(); ++member, ++field) {
-            // The key's length is known: copied with its NUL, not measured again.
-            const std::string& key = member.GetKey();
-            auto* fieldName = static_cast<char*>(buffers.Take(key.size() + 1));
-            if (fieldName == nullptr) {
+            bool taken = false;
+            auto* copy = TakeArray<uint8_t>(bytes.size(), buffers, &taken);
+            if (!taken) {
                 return false;
             }
-            std::memcpy(fieldName, key.c_str(), key.size() + 1);
-            field->name.Set(fieldName);
-            field->nameOwned = 1;
-            if (!WriteNative(&field->value, member.GetValue(), registry, buffers)) {
+            if (!bytes.empty()) {
+                std::memcpy(copy, bytes.data(), bytes.size());
+            }
+            out->kind.Set(NativeKindOwnedBlob);
+            out->blob.data.Set(copy);
+            out->blob.size.Set(static_cast<uint32_t>(bytes.size()));
+            return true;
+        }
+        case BindingPropertyKind::Enum: {
+            const BindingEnumValue enumValue = value.GetEnum();
+            if (const char* name = EnumeratorName(enumValue, registry)) {
+                return WriteText(out, name, std::strlen(name), buffers);
+            }
+            NativeValues::SetInt64(out, enumValue.value);
+            return true;
+        }
+        case BindingPropertyKind::Collection: {
+            const std::span<const BindingProperty> elements = value.Elements();
+            const uint32_t count = static_cast<uint32_t>(elements.size());
+            bool taken = false;
+            auto* array = TakeArray<NativeValue>(count, buffers, &taken);
+            if (!taken) {
                 return false;
             }
+            NativeValues::SetCollection(out, array, count);
+            for (uint32_t index = 0; index < count; ++index) {
+                if (!WriteNative(&array[index], elements[index], registry, buffers)) {
+                    return false;
+                }
+            }
+            return true;
         }
-        return true;
-    }
+        case BindingPropertyKind::Structure: {
+            const uint32_t count = static_cast<uint32_t>(value.Size());
+            bool taken = false;
+            auto* fields = TakeArray<NativeField>(count, buffers, &taken);
+            if (!taken) {
+                return false;
+            }
+            NativeValues::SetStructure(out, fields, count);
+            NativeField* field = fields;
+            for (auto member = value.MembersBegin(); member != value.MembersEnd(); ++member, ++field) {
+                // The key's length is known: copied with its NUL, not measured again.
+                const std::string& key = member.GetKey();
+                auto* fieldName = static_cast<char*>(buffers.Take(key.size() + 1));
+                if (fieldName == nullptr) {
+                    return false;
+                }
+                std::memcpy(fieldName, key.c_str(), key.size() + 1);
+                field->name.Set(fieldName);
+                field->nameOwned = 1;
+                if (!WriteNative(&field->value, member.GetValue(), registry, buffers)) {
+                    return false;
+                }
+            }
+            return true;
+        }
     }
     return true;
 }
@@ -214,16 +213,16 @@ bool WriteNative(NativeValue* out, const BindingProperty& value, const BindingTy
 void* RootBuffer(const NativeValue& value) noexcept
 {
     switch (value.kind.Get()) {
-    case NativeKindOwnedString:
-        return value.text.data.Get();
-    case NativeKindOwnedBlob:
-        return value.blob.data.Get();
-    case NativeKindCollection:
-        return value.collection.data.Get();
-    case NativeKindStructure:
-        return value.structure.data.Get();
-    default:
-        return nullptr;
+        case NativeKindOwnedString:
+            return value.text.data.Get();
+        case NativeKindOwnedBlob:
+            return value.blob.data.Get();
+        case NativeKindCollection:
+            return value.collection.data.Get();
+        case NativeKindStructure:
+            return value.structure.data.Get();
+        default:
+            return nullptr;
     }
 }
 
