@@ -97,20 +97,17 @@ bool WriteText(NativeValue* out, const char* text, size_t size, Buffers& buffers
     return true;
 }
 
-// A zeroed array of `count` entries; null for none.
+// A zeroed array of `count` entries; null for none, or when it cannot be had.
 template <class Entry, class Buffers>
-Entry* TakeArray(size_t count, Buffers& buffers, bool* taken)
+Entry* TakeArray(size_t count, Buffers& buffers)
 {
-    *taken = true;
     if (count == 0) {
         return nullptr;
     }
     auto* array = static_cast<Entry*>(buffers.Take(sizeof(Entry) * count));
-    if (array == nullptr) {
-        *taken = false;
-        return nullptr;
+    if (array != nullptr) {
+        std::memset(static_cast<void*>(array), 0, sizeof(Entry) * count);
     }
-    std::memset(static_cast<void*>(array), 0, sizeof(Entry) * count);
     return array;
 }
 
@@ -143,12 +140,12 @@ bool WriteNative(NativeValue* out, const BindingProperty& value, const BindingTy
             if (bytes.size() > UINT32_MAX) {
                 return false;
             }
-            bool taken = false;
-            auto* copy = TakeArray<uint8_t>(bytes.size(), buffers, &taken);
-            if (!taken) {
-                return false;
-            }
+            uint8_t* copy = nullptr;
             if (!bytes.empty()) {
+                copy = static_cast<uint8_t*>(buffers.Take(bytes.size()));
+                if (copy == nullptr) {
+                    return false;
+                }
                 std::memcpy(copy, bytes.data(), bytes.size());
             }
             out->kind.Set(NativeKindOwnedBlob);
@@ -167,9 +164,8 @@ bool WriteNative(NativeValue* out, const BindingProperty& value, const BindingTy
         case BindingPropertyKind::Collection: {
             const std::span<const BindingProperty> elements = value.Elements();
             const uint32_t count = static_cast<uint32_t>(elements.size());
-            bool taken = false;
-            auto* array = TakeArray<NativeValue>(count, buffers, &taken);
-            if (!taken) {
+            auto* array = TakeArray<NativeValue>(count, buffers);
+            if (array == nullptr && count != 0) {
                 return false;
             }
             NativeValues::SetCollection(out, array, count);
@@ -182,9 +178,8 @@ bool WriteNative(NativeValue* out, const BindingProperty& value, const BindingTy
         }
         case BindingPropertyKind::Structure: {
             const uint32_t count = static_cast<uint32_t>(value.Size());
-            bool taken = false;
-            auto* fields = TakeArray<NativeField>(count, buffers, &taken);
-            if (!taken) {
+            auto* fields = TakeArray<NativeField>(count, buffers);
+            if (fields == nullptr && count != 0) {
                 return false;
             }
             NativeValues::SetStructure(out, fields, count);
