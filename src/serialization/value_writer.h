@@ -158,7 +158,6 @@ inline std::string_view KeyView(const BindingMember& member) noexcept
 // per member in key order Key, the value, EndMember, then EndObject. The walk keeps its own
 // stack instead of recursing, so no depth of value can overflow the thread's stack. A template over
 // the writer's own type: for a final writer the calls are direct and can be inlined.
-
 template <class Writer>
 void WriteValue(const BindingProperty& value, Writer& writer)
 {
