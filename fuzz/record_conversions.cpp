@@ -11,7 +11,7 @@
 #include "leagues/register_api_types.h"
 #include "leagues/register_lcds_types.h"
 #include "plugin/app_module.h"
-#include "plugin/host_records.h"
+#include "records/host_records.h"
 #include "value_equivalence.h"
 
 namespace Vorn::Fuzz {

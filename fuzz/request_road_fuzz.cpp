@@ -38,7 +38,7 @@
 #include "host/plugin_host.h"
 #include "host/plugin_session.h"
 #include "host/registration_reader.h"
-#include "plugin/host_records.h"
+#include "records/host_records.h"
 
 extern "C" void* load_yev_leagues(Vorn::PluginInitRecord* record);
 

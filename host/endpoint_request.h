@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "host/host_value.h"
-#include "plugin/host_records.h"
+#include "records/host_records.h"
 
 namespace TavHost {
 

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "host/game_server.h"
-#include "plugin/host_records.h"
+#include "records/host_records.h"
 
 namespace TavHost {
 

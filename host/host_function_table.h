@@ -2,7 +2,7 @@
 // finds its host from the table (or reply) it is given and never lets an exception through.
 #pragma once
 
-#include "plugin/host_records.h"
+#include "records/host_records.h"
 
 namespace TavHost {
 

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "host/host_buffers.h"
-#include "plugin/host_records.h"
+#include "records/host_records.h"
 
 namespace TavHost {
 

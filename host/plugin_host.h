@@ -18,7 +18,7 @@
 #include "host/host_response.h"
 #include "host/host_value.h"
 #include "host/resource_store.h"
-#include "plugin/host_records.h"
+#include "records/host_records.h"
 
 namespace TavHost {
 

@@ -4,7 +4,7 @@
 #include <memory>
 #include <string>
 
-#include "plugin/host_records.h"
+#include "records/host_records.h"
 
 namespace TavHost {
 

@@ -10,7 +10,7 @@
 #include "host/host_response.h"
 #include "host/plugin_host.h"
 #include "host/registration_reader.h"
-#include "plugin/host_records.h"
+#include "records/host_records.h"
 
 namespace TavHost {
 

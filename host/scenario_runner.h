@@ -16,7 +16,7 @@
 #include "host/plugin_session.h"
 #include "host/scenario.h"
 #include "host/token_minter.h"
-#include "plugin/host_records.h"
+#include "records/host_records.h"
 
 namespace TavHost {
 

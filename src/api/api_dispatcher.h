@@ -11,7 +11,7 @@
 #include "api/api_host_tables.h"
 #include "api/host_context.h"
 #include "binding/binding_type_registry.h"
-#include "plugin/host_records.h"
+#include "records/host_records.h"
 
 namespace Vorn {
 

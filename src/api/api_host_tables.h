@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "binding/native_api_tables.h"
-#include "plugin/host_records.h"
+#include "records/host_records.h"
 
 namespace Vorn {
 

@@ -10,7 +10,7 @@
 
 #include "api/query_string.h"
 #include "api/route.h"
-#include "plugin/host_records.h"
+#include "records/host_records.h"
 
 namespace Vorn {
 

@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "plugin/host_records.h"
+#include "records/host_records.h"
 
 namespace Vorn {
 

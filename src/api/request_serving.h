@@ -7,7 +7,7 @@
 #include <string_view>
 
 #include "api/route.h"
-#include "plugin/host_records.h"
+#include "records/host_records.h"
 
 namespace Vorn {
 

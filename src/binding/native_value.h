@@ -7,7 +7,7 @@
 
 // The host records are plain C data shared by every layer; this is the one header of plugin/ that
 // binding code may include.
-#include "plugin/host_records.h"
+#include "records/host_records.h"
 
 namespace Vorn {
 

@@ -15,7 +15,7 @@
 #include "core/api_version.h"
 #include "core/format.h"
 #include "plugin/event_dispatcher.h"
-#include "plugin/host_records.h"
+#include "records/host_records.h"
 #include "plugin/plugin_name.h"
 #include "plugin/resource_event.h"
 

@@ -11,7 +11,7 @@
 #include <unordered_map>
 
 #include "plugin/event_handler_holder.h"
-#include "plugin/host_records.h"
+#include "records/host_records.h"
 #include "plugin/host_types.h"
 #include "plugin/resource_observer_base.h"
 #include "plugin/scheduled_job.h"

@@ -13,7 +13,7 @@
 #include "binding/native_value_conversion.h"
 #include "plugin/app_module.h"
 #include "plugin/event_handler_holder.h"
-#include "plugin/host_records.h"
+#include "records/host_records.h"
 
 namespace Vorn {
 

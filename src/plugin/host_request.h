@@ -15,7 +15,7 @@
 #include "binding/maybe_type.h"
 #include "binding/pack_request_args.h"
 #include "plugin/app_module.h"
-#include "plugin/host_records.h"
+#include "records/host_records.h"
 
 namespace Vorn {
 

@@ -5,7 +5,7 @@
 #include <memory>
 
 #include "core/log_target.h"
-#include "plugin/host_records.h"
+#include "records/host_records.h"
 
 namespace Vorn {
 

@@ -21,7 +21,7 @@
 #include "binding/field_registration.h"
 #include "binding/native_value.h"
 #include "binding/native_value_conversion.h"
-#include "plugin/host_records.h"
+#include "records/host_records.h"
 
 namespace Vorn::Testing {
 

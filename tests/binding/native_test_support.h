@@ -12,7 +12,7 @@
 
 #include "core/allocator_hooks.h"
 #include "core/memory_counters.h"
-#include "plugin/host_records.h"
+#include "records/host_records.h"
 
 namespace Vorn::Testing {
 

@@ -8,7 +8,7 @@
 
 #include "host/host_value.h"
 #include "host/plugin_host.h"
-#include "plugin/host_records.h"
+#include "records/host_records.h"
 
 namespace TavHost::Testing {
 

@@ -10,7 +10,7 @@
 
 #include "binding/binding_property.h"
 #include "binding/native_value_conversion.h"
-#include "plugin/host_records.h"
+#include "records/host_records.h"
 
 namespace Vorn {
 

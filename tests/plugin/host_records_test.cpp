@@ -1,6 +1,6 @@
 // The host records on this 64-bit build: pointers at native width, packing kept, and the
 // accessors of packed fields reading and writing the bytes where the host expects them.
-#include "plugin/host_records.h"
+#include "records/host_records.h"
 
 #include <gtest/gtest.h>
 

@@ -10,7 +10,7 @@
 #include "host/host_value.h"
 #include "host/host_value_json.h"
 #include "host/plugin_session.h"
-#include "plugin/host_records.h"
+#include "records/host_records.h"
 
 namespace Vorn::Testing {
 

@@ -1,7 +1,7 @@
 // Every record shared with the plugin host: plain structs and function pointers of fixed layout.
 // The host side includes this header too, so nothing here may depend on the rest of the plugin.
-#ifndef VORN_PLUGIN_HOST_RECORDS_H
-#define VORN_PLUGIN_HOST_RECORDS_H
+#ifndef VORN_RECORDS_HOST_RECORDS_H
+#define VORN_RECORDS_HOST_RECORDS_H
 
 #include <cstddef>
 #include <cstdint>
@@ -539,4 +539,4 @@ static_assert(kPtr != 4 || (offsetof(PluginInitRecord, callbacks) == 12 &&
 
 }  // namespace Vorn
 
-#endif  // VORN_PLUGIN_HOST_RECORDS_H
+#endif  // VORN_RECORDS_HOST_RECORDS_H
