@@ -1,4 +1,5 @@
-// A plugin shared object opened with dlopen, and the one export the host calls in it.
+// A plugin library opened with the system's loader (dlopen, or LoadLibrary on Windows), and the one
+// export the host calls in it.
 #pragma once
 
 #include <memory>

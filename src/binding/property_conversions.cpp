@@ -4,14 +4,13 @@
 #include <cstdlib>
 #include <limits>
 
-#include <locale.h>
-
 #include "binding/binding_property.h"
 #include "binding/binding_result.h"
 #include "binding/binding_type_records.h"
 #include "binding/binding_type_registry.h"
 #include "binding/conversion_messages.h"
 #include "core/format.h"
+#include "platform/c_numbers.h"
 
 namespace Vorn {
 
@@ -39,13 +38,6 @@ inline const char* KindName(const BindingProperty& input) noexcept
     return GetPropertyKindName(input.GetKind());
 }
 
-// Number texts are read the same way whatever locale the host process has set.
-locale_t CLocale() noexcept
-{
-    static const locale_t locale = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(nullptr));
-    return locale;
-}
-
 enum class TextReading { Ok, Format, Range };
 
 // The white space strtoll and friends skip in the "C" locale.
@@ -60,8 +52,7 @@ TextReading ReadSignedText(const std::string& text, int64_t& value) noexcept
     const char* const begin = text.c_str();
     char* end = nullptr;
     errno = 0;
-    const locale_t locale = CLocale();
-    const long long read = locale != nullptr ? strtoll_l(begin, &end, 0, locale) : std::strtoll(begin, &end, 0);
+    const long long read = Platform::StrtollC(begin, &end, 0);
     const bool range = errno == ERANGE;
     if (end != begin + text.size()) {
         return TextReading::Format;
@@ -77,9 +68,7 @@ TextReading ReadUnsignedText(const std::string& text, uint64_t& value) noexcept
     const char* const begin = text.c_str();
     char* end = nullptr;
     errno = 0;
-    const locale_t locale = CLocale();
-    const unsigned long long read =
-        locale != nullptr ? strtoull_l(begin, &end, 0, locale) : std::strtoull(begin, &end, 0);
+    const unsigned long long read = Platform::StrtoullC(begin, &end, 0);
     const bool range = errno == ERANGE;
     if (end != begin + text.size()) {
         return TextReading::Format;
@@ -101,8 +90,7 @@ TextReading ReadFloatText(const std::string& text, double& value) noexcept
     const char* const begin = text.c_str();
     char* end = nullptr;
     errno = 0;
-    const locale_t locale = CLocale();
-    const double read = locale != nullptr ? strtod_l(begin, &end, locale) : std::strtod(begin, &end);
+    const double read = Platform::StrtodC(begin, &end);
     const bool range = errno == ERANGE;
     if (end != begin + text.size()) {
         return TextReading::Format;

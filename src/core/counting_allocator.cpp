@@ -1,13 +1,12 @@
 #include "core/counting_allocator.h"
 
-#include <malloc.h>
-
 #include <cstdlib>
 #include <cstring>
 
 #include "core/allocator_hooks.h"
 #include "core/atomic64.h"
 #include "core/memory_counters.h"
+#include "platform/usable_size.h"
 
 namespace Vorn {
 
@@ -15,7 +14,7 @@ namespace {
 
 inline size_t UsableSize(void* pointer)
 {
-    return pointer != nullptr ? malloc_usable_size(pointer) : 0;
+    return Platform::HeapBlockSize(pointer);
 }
 
 // Blocks from before the counters were zeroed may be freed later, so "in use" saturates at 0

@@ -1,12 +1,11 @@
 #include "core/log_groups.h"
 
 #include <cstring>
+#include <new>
 
 namespace Vorn {
 
 namespace {
-
-constinit LogGroupTable processLogGroups;
 
 void Unpack(uint32_t word, char out[4])
 {
@@ -90,17 +89,22 @@ size_t LogGroupTable::Names(char* buffer, size_t size, LogGroup mask) const
 
 LogGroupTable& ProcessLogGroups()
 {
-    return processLogGroups;
+    // Made on first use, so a static initialiser of any file can register a name (not every
+    // target's mutex can be constant-initialised), and never destroyed, so log lines written
+    // during static destruction still find it.
+    alignas(LogGroupTable) static unsigned char storage[sizeof(LogGroupTable)];
+    static LogGroupTable* const table = new (storage) LogGroupTable;
+    return *table;
 }
 
 LogGroup RegisterLogGroup(const char* name)
 {
-    return processLogGroups.Register(name);
+    return ProcessLogGroups().Register(name);
 }
 
 size_t LogGroupNames(char* buffer, size_t size, LogGroup mask)
 {
-    return processLogGroups.Names(buffer, size, mask);
+    return ProcessLogGroups().Names(buffer, size, mask);
 }
 
 // Registered by this static initialiser so that it takes bit 8 at load.

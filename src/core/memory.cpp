@@ -1,7 +1,5 @@
 #include "core/memory.h"
 
-#include <malloc.h>
-
 #include <atomic>
 #include <cstdlib>
 #include <cstring>
@@ -9,6 +7,7 @@
 #include "core/allocator_hooks.h"
 #include "core/counting_allocator.h"
 #include "core/memory_snapshot.h"
+#include "platform/usable_size.h"
 
 namespace Vorn {
 
@@ -91,7 +90,7 @@ size_t MemSize(const void* pointer)
     if (pointer == nullptr) {
         return 0;
     }
-    return hooks.msize != nullptr ? hooks.msize(pointer, hooks.user) : malloc_usable_size(const_cast<void*>(pointer));
+    return hooks.msize != nullptr ? hooks.msize(pointer, hooks.user) : Platform::HeapBlockSize(pointer);
 }
 
 }  // namespace Vorn

@@ -2,6 +2,7 @@
 
 #include "platform/apic_ids.h"
 #include "platform/library.h"
+#include "platform/system_version.h"
 
 namespace Vorn {
 
@@ -52,10 +53,13 @@ const ProcessorProbe& MachineProcessorProbe()
 
 Platform::LogicalProcessorInformationFunction GetLogicalProcessorInformationFunction()
 {
-    // Windows asks here whether the system is at least version 6.0; the Linux layer offers the
-    // function only where sysfs describes the topology, which is that question's answer here.
-    static const auto function = reinterpret_cast<Platform::LogicalProcessorInformationFunction>(
-        Platform::GetProcAddress(Platform::LoadLibrary("kernel32"), "GetLogicalProcessorInformation"));
+    // Only systems from version 6.0 on have the function (the Linux layer offers it only where
+    // sysfs describes the topology).
+    static const auto function =
+        Platform::IsSystemVersionAtLeast(6, 0, 0, 0)
+            ? reinterpret_cast<Platform::LogicalProcessorInformationFunction>(
+                  Platform::GetProcAddress(Platform::LoadLibrary("kernel32"), "GetLogicalProcessorInformation"))
+            : nullptr;
     return function;
 }
 

@@ -1,7 +1,7 @@
 // The plugin's one export, the host's way in.
 #include "leagues/leagues_plugin.h"
 
-extern "C" __attribute__((visibility("default"))) void* load_yev_leagues(Vorn::PluginInitRecord* record)
+extern "C" YEV_PLUGIN_EXPORT void* load_yev_leagues(Vorn::PluginInitRecord* record)
 {
     if (record == nullptr) {
         return nullptr;

@@ -1,5 +1,7 @@
 #include "platform/etw.h"
 
+#include "platform/system_etw.h"
+
 #include <algorithm>
 #include <cstring>
 #include <mutex>
@@ -18,6 +20,7 @@ struct Registration {
     RegHandle handle;
     EnableCallback callback;
     void* context;
+    RegHandle systemHandle;
     bool live;
 };
 
@@ -146,17 +149,30 @@ uint32_t EventRegister(const Guid* providerId, EnableCallback callback, void* ca
         const Guid provider = *providerId;
         Session session{};
         bool enabled = false;
+        RegHandle registered = 0;
         {
             std::lock_guard lock(state.mutex);
             PruneRegistrations(state);
-            const RegHandle registered = state.nextHandle++;
-            state.registrations.push_back(Registration{provider, registered, callback, callbackContext, true});
-            *handle = registered;
+            registered = state.nextHandle++;
+            state.registrations.push_back(Registration{provider, registered, callback, callbackContext, 0, true});
             if (const Session* found = FindSession(state, provider)) {
                 session = *found;
                 enabled = true;
             }
         }
+        // The system may notify the provider before its register call returns.
+        RegHandle systemHandle = 0;
+        const uint32_t result = SystemEventRegister(provider, registered, systemHandle);
+        {
+            std::lock_guard lock(state.mutex);
+            Registration* registration = FindLive(state, registered);
+            if (result != kErrorSuccess) {
+                registration->live = false;
+                return result;
+            }
+            registration->systemHandle = systemHandle;
+        }
+        *handle = registered;
         if (enabled) {
             CallEnableCallback(callback, provider, kEventControlEnableProvider, session, callbackContext);
         }
@@ -184,20 +200,24 @@ uint32_t EventWrite(RegHandle handle, const EventDescriptor* descriptor, uint32_
     }
     try {
         EtwState& state = State();
-        std::lock_guard lock(state.mutex);
-        const Registration* registration = FindLive(state, handle);
-        if (registration == nullptr) {
-            return kErrorInvalidHandle;
+        RegHandle systemHandle = 0;
+        {
+            std::lock_guard lock(state.mutex);
+            const Registration* registration = FindLive(state, handle);
+            if (registration == nullptr) {
+                return kErrorInvalidHandle;
+            }
+            systemHandle = registration->systemHandle;
+            EtwWrittenEvent event{registration->provider, handle, *descriptor, {}};
+            event.fields.reserve(userDataCount);
+            for (uint32_t index = 0; index < userDataCount; ++index) {
+                const auto* bytes = reinterpret_cast<const uint8_t*>(static_cast<uintptr_t>(userData[index].ptr));
+                event.fields.emplace_back(bytes, bytes + userData[index].size);
+            }
+            TrimHistory(state.events);
+            state.events.push_back(std::move(event));
         }
-        EtwWrittenEvent event{registration->provider, handle, *descriptor, {}};
-        event.fields.reserve(userDataCount);
-        for (uint32_t index = 0; index < userDataCount; ++index) {
-            const auto* bytes = reinterpret_cast<const uint8_t*>(static_cast<uintptr_t>(userData[index].ptr));
-            event.fields.emplace_back(bytes, bytes + userData[index].size);
-        }
-        TrimHistory(state.events);
-        state.events.push_back(std::move(event));
-        return kErrorSuccess;
+        return SystemEventWrite(systemHandle, descriptor, userDataCount, userData);
     } catch (...) {
         return kErrorNotEnoughMemory;
     }
@@ -207,6 +227,17 @@ uint32_t EventUnregister(RegHandle handle)
 {
     try {
         EtwState& state = State();
+        RegHandle systemHandle = 0;
+        {
+            std::lock_guard lock(state.mutex);
+            const Registration* registration = FindLive(state, handle);
+            if (registration == nullptr) {
+                return kErrorInvalidHandle;
+            }
+            systemHandle = registration->systemHandle;
+        }
+        // Outside the dispatch lock: the system waits here for its own notifications to finish.
+        SystemEventUnregister(systemHandle);
         std::lock_guard dispatch(state.dispatch);
         std::lock_guard lock(state.mutex);
         Registration* registration = FindLive(state, handle);
@@ -219,6 +250,33 @@ uint32_t EventUnregister(RegHandle handle)
         return kErrorSuccess;
     } catch (...) {
         return kErrorNotEnoughMemory;
+    }
+}
+
+void DeliverSystemEnable(RegHandle recorderHandle, uint32_t isEnabled, uint8_t level, uint64_t matchAnyKeyword,
+                         uint64_t matchAllKeyword, const EventFilterDescriptor* filterData)
+{
+    EnableCallback callback = nullptr;
+    void* context = nullptr;
+    Guid provider{};
+    {
+        EtwState& state = State();
+        std::lock_guard lock(state.mutex);
+        const Registration* registration = FindLive(state, recorderHandle);
+        if (registration == nullptr) {
+            return;
+        }
+        callback = registration->callback;
+        context = registration->context;
+        provider = registration->provider;
+    }
+    if (callback == nullptr) {
+        return;
+    }
+    try {
+        callback(&provider, isEnabled, level, matchAnyKeyword, matchAllKeyword, filterData, context);
+    } catch (...) {
+        // Nothing may unwind into the system's tracing.
     }
 }
 

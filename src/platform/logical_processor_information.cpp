@@ -114,11 +114,6 @@ bool ReadLogicalProcessorInformation(const char* cpuDirectory, void* buffer, uin
     return true;
 }
 
-bool GetLogicalProcessorInformation(void* buffer, uint32_t* length)
-{
-    return ReadLogicalProcessorInformation(kSystemCpuDirectory, buffer, length);
-}
-
 bool HasLogicalProcessorInformation(const char* cpuDirectory)
 {
     uint32_t length = 0;

@@ -10,6 +10,13 @@ namespace Vorn::Platform {
 
 namespace {
 
+// Windows descriptors are not inherited by default and have no close-on-exec flag.
+#ifdef O_CLOEXEC
+constexpr int kReadFlags = O_RDONLY | O_CLOEXEC;
+#else
+constexpr int kReadFlags = O_RDONLY | O_BINARY;
+#endif
+
 ssize_t ReadRetrying(int fd, char* buffer, size_t size)
 {
     for (;;) {
@@ -28,7 +35,7 @@ ptrdiff_t ReadTextFile(const char* path, char* buffer, size_t capacity)
         return -1;
     }
     buffer[0] = '\0';
-    const int fd = open(path, O_RDONLY | O_CLOEXEC);
+    const int fd = open(path, kReadFlags);
     if (fd < 0) {
         return -1;
     }
@@ -50,7 +57,7 @@ ptrdiff_t ReadTextFile(const char* path, char* buffer, size_t capacity)
     return static_cast<ptrdiff_t>(length);
 }
 
-TextFileLines::TextFileLines(const char* path) : fd_(path != nullptr ? open(path, O_RDONLY | O_CLOEXEC) : -1) {}
+TextFileLines::TextFileLines(const char* path) : fd_(path != nullptr ? open(path, kReadFlags) : -1) {}
 
 TextFileLines::~TextFileLines()
 {

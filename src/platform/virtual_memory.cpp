@@ -1,9 +1,9 @@
 #include "platform/virtual_memory.h"
 
-#include <sys/mman.h>
-
 #include <atomic>
 #include <cstdint>
+
+#include "platform/system_regions.h"
 
 namespace Vorn::Platform {
 
@@ -14,48 +14,21 @@ constinit std::atomic<uint64_t> regionsReleased{0};
 constinit std::atomic<uint64_t> requestsRefused{0};
 constinit std::atomic<bool> refuseRequests{false};
 
-constexpr size_t kSystemPageSize = 4096;
-
-size_t RoundUp(size_t value, size_t multiple)
-{
-    return (value + multiple - 1) / multiple * multiple;
-}
-
 }  // namespace
 
 void* VirtualAlloc(size_t size)
 {
-    if (size == 0 || size > SIZE_MAX / 2 || refuseRequests.load(std::memory_order_relaxed)) {
-        requestsRefused.fetch_add(1, std::memory_order_relaxed);
-        return nullptr;
+    void* region = nullptr;
+    if (size != 0 && size <= SIZE_MAX / 2 && !refuseRequests.load(std::memory_order_relaxed)) {
+        region = ReserveRegion(size);
     }
-    const size_t length = RoundUp(size, kSystemPageSize);
-    // mmap only promises page alignment: map one granule more and trim both ends.
-    const size_t mapped = length + kAllocationGranularity;
-    void* raw = mmap(nullptr, mapped, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    if (raw == MAP_FAILED) {
-        requestsRefused.fetch_add(1, std::memory_order_relaxed);
-        return nullptr;
-    }
-    const uintptr_t start = reinterpret_cast<uintptr_t>(raw);
-    const uintptr_t aligned = RoundUp(start, kAllocationGranularity);
-    if (aligned > start) {
-        munmap(raw, aligned - start);
-    }
-    const uintptr_t end = start + mapped;
-    if (end > aligned + length) {
-        munmap(reinterpret_cast<void*>(aligned + length), end - (aligned + length));
-    }
-    regionsReserved.fetch_add(1, std::memory_order_relaxed);
-    return reinterpret_cast<void*>(aligned);
+    (region != nullptr ? regionsReserved : requestsRefused).fetch_add(1, std::memory_order_relaxed);
+    return region;
 }
 
 bool VirtualFree(void* base, size_t size)
 {
-    if (base == nullptr || size == 0) {
-        return false;
-    }
-    if (munmap(base, RoundUp(size, kSystemPageSize)) != 0) {
+    if (base == nullptr || size == 0 || !ReleaseRegion(base, size)) {
         return false;
     }
     regionsReleased.fetch_add(1, std::memory_order_relaxed);

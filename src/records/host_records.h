@@ -30,6 +30,14 @@ inline constexpr size_t kPtr = sizeof(void*);
 // The one symbol the host resolves in the plugin.
 inline constexpr char kPluginLoadFunctionName[] = "load_yev_leagues";
 
+// How the plugin marks that symbol as its export: a DLL export on Windows, the one visible symbol
+// of the Linux shared object.
+#ifdef _WIN32
+#define YEV_PLUGIN_EXPORT __declspec(dllexport)
+#else
+#define YEV_PLUGIN_EXPORT __attribute__((visibility("default")))
+#endif
+
 // ---------------------------------------------------------------------------------------------
 // Values
 

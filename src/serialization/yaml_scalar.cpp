@@ -1,6 +1,5 @@
 #include "serialization/yaml_scalar.h"
 
-#include <locale.h>
 #include <stdlib.h>
 #include <strings.h>
 
@@ -17,6 +16,7 @@
 #include "binding/binding_result.h"
 #include "binding/property_builder.h"
 #include "binding/property_conversions.h"
+#include "platform/c_numbers.h"
 #include "serialization/formatted_error.h"
 
 namespace Vorn {
@@ -81,17 +81,9 @@ YamlScalar MakeString(std::string_view text) noexcept
     return scalar;
 }
 
-// Numbers read the same whatever locale the host process has set.
-locale_t NumberLocale() noexcept
-{
-    static const locale_t locale = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(0));
-    return locale;
-}
-
 double ReadDouble(const char* text, char** end) noexcept
 {
-    const locale_t locale = NumberLocale();
-    return locale != static_cast<locale_t>(0) ? strtod_l(text, end, locale) : strtod(text, end);
+    return Platform::StrtodC(text, end);
 }
 
 bool IsBlank(char c) noexcept

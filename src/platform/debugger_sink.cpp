@@ -1,4 +1,4 @@
-#include "platform/debugger.h"
+#include "platform/debugger_sink.h"
 
 #include <mutex>
 
@@ -24,7 +24,7 @@ DebuggerSink& Sink()
 
 }  // namespace
 
-void OutputDebugString(const char* text)
+void AppendToDebuggerSink(const char* text)
 {
     if (text == nullptr) {
         return;
@@ -37,14 +37,14 @@ void OutputDebugString(const char* text)
     sink.text += text;
 }
 
-std::string DebuggerSinkText()
+std::string DebuggerSinkContents()
 {
     DebuggerSink& sink = Sink();
     std::lock_guard lock(sink.mutex);
     return sink.text;
 }
 
-void ClearDebuggerSink()
+void EmptyDebuggerSink()
 {
     DebuggerSink& sink = Sink();
     std::lock_guard lock(sink.mutex);
