@@ -141,7 +141,7 @@ void PrintDemoUsage(std::FILE* out)
         "  --json      one JSON object per line instead of the report for people\n"
         "  --log       the plugin's log lines in the report too\n"
         "  --stable    uuids, minted tokens, job delays and memory figures as placeholders,\n"
-        "              and the scenario by its file name only\n"
+        "              the scenario by its file name only, the plugin without its file suffix\n"
         "  --echo-log  the plugin's log to stderr as it arrives\n",
         out);
 }

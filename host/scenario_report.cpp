@@ -188,7 +188,15 @@ void ScenarioReport::PrintForPeople(const Vorn::NativeValue& line)
     const auto text = [&](const char* name) { return Text(member(name)); };
 
     if (kind == "start") {
-        std::fprintf(out_, "plugin: %s\ncore version: %s\nstart: %s\n", text("plugin").c_str(),
+        std::string plugin = text("plugin");
+        // A stable report reads alike for the Linux shared object and the Windows DLL.
+        const size_t suffix = plugin.rfind('.');
+        if (options_.stable && suffix != std::string::npos &&
+            (plugin.compare(suffix, std::string::npos, ".so") == 0 ||
+             plugin.compare(suffix, std::string::npos, ".dll") == 0)) {
+            plugin.erase(suffix);
+        }
+        std::fprintf(out_, "plugin: %s\ncore version: %s\nstart: %s\n", plugin.c_str(),
                      text("coreVersion").c_str(), text("start").c_str());
     } else if (kind == "step") {
         std::fprintf(out_, "step %s: ", text("step").c_str());

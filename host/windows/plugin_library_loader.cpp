@@ -50,7 +50,8 @@ Vorn::PluginLoadFunction PluginLibrary::LoadFunction(std::string* error) const
         *error = "the plugin " + path_ + " does not export " + Vorn::kPluginLoadFunctionName;
         return nullptr;
     }
-    return reinterpret_cast<Vorn::PluginLoadFunction>(symbol);
+    // Through void (*)(): a cast from it to any function type is the documented escape.
+    return reinterpret_cast<Vorn::PluginLoadFunction>(reinterpret_cast<void (*)()>(symbol));
 }
 
 }  // namespace TavHost

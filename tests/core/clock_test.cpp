@@ -6,6 +6,7 @@
 #include <ctime>
 
 #include "platform/clock.h"
+#include "support/native_system.h"
 
 namespace Vorn {
 namespace {
@@ -31,8 +32,9 @@ TEST(ClockTest, FrequencyIsStable)
 
 TEST(ClockTest, LocalTimeSplitsTheLastMillisecondOfALeapDay)
 {
-    setenv("TZ", "UTC", 1);
-    tzset();
+    if (!Testing::UseTimeZone("UTC")) {
+        GTEST_SKIP() << "this process cannot switch to UTC";
+    }
     // 2024-02-29T23:59:59.999 UTC
     const Platform::SystemTime time = Platform::LocalTimeAt(1709251199, 999'999'999);
     EXPECT_EQ(time.year, 2024);
@@ -46,13 +48,13 @@ TEST(ClockTest, LocalTimeSplitsTheLastMillisecondOfALeapDay)
 
 TEST(ClockTest, LocalTimeWordsFollowTheLocalZone)
 {
-    setenv("TZ", "Asia/Tokyo", 1);
-    tzset();
+    if (!Testing::UseTimeZone("Asia/Tokyo")) {
+        GTEST_SKIP() << "this process cannot switch to Asia/Tokyo";
+    }
     const time_t before = time(nullptr);
     int32_t words[7] = {};
     GetLocalTimeWords(words);
-    tm expected{};
-    localtime_r(&before, &expected);
+    const tm expected = Testing::NativeLocalTime(before);
     EXPECT_EQ(words[0], expected.tm_year + 1900);
     EXPECT_EQ(words[1], expected.tm_mon + 1);
     EXPECT_EQ(words[2], expected.tm_mday);

@@ -1,7 +1,6 @@
 #include "core/counting_allocator.h"
 
 #include <gtest/gtest.h>
-#include <malloc.h>
 
 #include <cstdint>
 #include <cstring>
@@ -9,6 +8,7 @@
 #include "core/allocator_hooks.h"
 #include "core/memory.h"
 #include "core/memory_counters.h"
+#include "platform/usable_size.h"
 
 namespace Vorn {
 namespace {
@@ -26,7 +26,7 @@ protected:
 
 uint64_t Usable(void* pointer)
 {
-    return malloc_usable_size(pointer);
+    return Platform::HeapBlockSize(pointer);
 }
 
 TEST_F(CountingAllocatorTest, CountsAnAllocationAtItsUsableSize)

@@ -1,13 +1,13 @@
 #include "core/etw_providers.h"
 
 #include <gtest/gtest.h>
-#include <sys/syscall.h>
-#include <unistd.h>
 
 #include <cstring>
 #include <string>
 #include <thread>
 #include <vector>
+
+#include "support/native_system.h"
 
 namespace Vorn {
 namespace {
@@ -51,7 +51,7 @@ protected:
 
 uint32_t KernelThreadId()
 {
-    return static_cast<uint32_t>(syscall(SYS_gettid));
+    return Testing::NativeThreadId();
 }
 
 TEST_F(EtwProvidersTest, FourProvidersAreRegisteredAtLoadInOrder)

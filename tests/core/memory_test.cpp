@@ -1,13 +1,13 @@
 #include "core/memory.h"
 
 #include <gtest/gtest.h>
-#include <malloc.h>
 
 #include <cstdlib>
 #include <cstring>
 
 #include "core/allocator_hooks.h"
 #include "core/memory_counters.h"
+#include "platform/usable_size.h"
 
 namespace Vorn {
 namespace {
@@ -131,7 +131,7 @@ char* RecordingStrdup(const char* text, void* user)
 size_t RecordingMsize(const void* pointer, void* user)
 {
     ++LogOf(user).msizes;
-    return malloc_usable_size(const_cast<void*>(pointer));
+    return Platform::HeapBlockSize(pointer);
 }
 
 TEST(AllocatorHooksTest, EveryFunctionGoesThroughItsHookWithTheUserWord)

@@ -1,8 +1,6 @@
 #include "core/system_info.h"
 
 #include <gtest/gtest.h>
-#include <sched.h>
-#include <unistd.h>
 
 #include <memory>
 #include <thread>
@@ -12,6 +10,7 @@
 #include "core/processor_info_topology.h"
 #include "core/processor_probe_test_support.h"
 #include "core/processor_topology_factory.h"
+#include "support/native_system.h"
 
 namespace Vorn {
 namespace {
@@ -201,45 +200,26 @@ TEST(SystemInfoBlock, HoldsTheChosenStrategyAndUnknownTexts)
     EXPECT_EQ(info.ProcessorName(), "UNKNOWN");
 }
 
-// The scheduler's own view of an affinity, wider than any mask, for before/after comparisons.
-std::vector<unsigned long> SchedulerAffinity(pid_t thread)
-{
-    std::vector<unsigned long> words(CPU_ALLOC_SIZE(8192) / sizeof(unsigned long));
-    EXPECT_EQ(
-        sched_getaffinity(thread, words.size() * sizeof(unsigned long), reinterpret_cast<cpu_set_t*>(words.data())), 0);
-    return words;
-}
-
 TEST(SystemInfoOnThisMachine, ProbeLeavesProcessAndThreadAffinityUnchanged)
 {
     // The probe runs on a thread pinned narrower than the process, so a probe that widened the
     // thread's affinity or moved the process would be seen.
     std::thread worker([] {
-        const std::vector<unsigned long> process = SchedulerAffinity(getpid());
-        std::vector<unsigned long> pinned = SchedulerAffinity(0);
-        const auto* set = reinterpret_cast<cpu_set_t*>(pinned.data());
-        const size_t size = pinned.size() * sizeof(unsigned long);
-        int first = -1;
-        for (int processor = 0; processor < 8192 && first < 0; ++processor) {
-            if (CPU_ISSET_S(processor, size, set)) {
-                first = processor;
-            }
-        }
-        ASSERT_GE(first, 0);
-        std::vector<unsigned long> single(pinned.size(), 0);
-        CPU_SET_S(first, size, reinterpret_cast<cpu_set_t*>(single.data()));
-        ASSERT_EQ(sched_setaffinity(0, size, reinterpret_cast<cpu_set_t*>(single.data())), 0);
+        const Testing::NativeAffinity process = Testing::ProcessAffinity();
+        ASSERT_TRUE(Testing::PinThreadToFirstProcessor());
+        const Testing::NativeAffinity single = Testing::ThreadAffinity();
+        ASSERT_FALSE(single.empty());
 
         for (const bool forceCpuid : {false, true}) {
             std::unique_ptr<ProcessorTopology> topology;
             CreateProcessorTopology(topology, forceCpuid);
             EXPECT_NE(topology, nullptr);
-            EXPECT_EQ(SchedulerAffinity(0), single) << "forceCpuid " << forceCpuid;
-            EXPECT_EQ(SchedulerAffinity(getpid()), process) << "forceCpuid " << forceCpuid;
+            EXPECT_EQ(Testing::ThreadAffinity(), single) << "forceCpuid " << forceCpuid;
+            EXPECT_EQ(Testing::ProcessAffinity(), process) << "forceCpuid " << forceCpuid;
         }
         SystemInfo info;
-        EXPECT_EQ(SchedulerAffinity(0), single);
-        EXPECT_EQ(SchedulerAffinity(getpid()), process);
+        EXPECT_EQ(Testing::ThreadAffinity(), single);
+        EXPECT_EQ(Testing::ProcessAffinity(), process);
     });
     worker.join();
 }

@@ -39,7 +39,7 @@ std::vector<std::string> ExampleFiles()
     std::vector<std::string> names;
     std::error_code error;
     for (const auto& entry : std::filesystem::directory_iterator(ExamplesDir(), error)) {
-        if (entry.is_regular_file() && entry.path().extension() == ".json") names.push_back(entry.path().filename());
+        if (entry.is_regular_file() && entry.path().extension() == ".json") names.push_back(entry.path().filename().string());
     }
     std::sort(names.begin(), names.end());
     return names;

@@ -1,10 +1,10 @@
 #include "platform/affinity.h"
 
 #include <gtest/gtest.h>
-#include <sched.h>
-#include <unistd.h>
 
 #include <vector>
+
+#include "support/native_system.h"
 
 namespace Vorn::Platform {
 namespace {
@@ -42,7 +42,7 @@ TEST(CpuList, ParsesKernelListsAndRejectsOtherText)
     }
 }
 
-TEST(ProcessAffinity, MatchesTheSchedulerAndLiesWithinTheOnlineProcessors)
+TEST(ProcessAffinity, MatchesTheSystemsAndLiesWithinTheOnlineProcessors)
 {
     AffinityMask process = 0;
     AffinityMask system = 0;
@@ -50,13 +50,10 @@ TEST(ProcessAffinity, MatchesTheSchedulerAndLiesWithinTheOnlineProcessors)
     EXPECT_NE(process, 0u);
     EXPECT_EQ(process & ~system, 0u);
 
-    std::vector<unsigned long> words(CPU_ALLOC_SIZE(8192) / sizeof(unsigned long));
-    const size_t size = words.size() * sizeof(unsigned long);
-    auto* set = reinterpret_cast<cpu_set_t*>(words.data());
-    ASSERT_EQ(sched_getaffinity(getpid(), size, set), 0);
-    for (uint32_t processor = 0; processor < kAffinityMaskBits; ++processor) {
-        EXPECT_EQ((process & ProcessorBit(processor)) != 0, CPU_ISSET_S(processor, size, set) != 0) << processor;
-    }
+    const Testing::NativeAffinity native = Testing::ProcessAffinity();
+    ASSERT_FALSE(native.empty());
+    // The first 64 processors are the first word of the system's set.
+    EXPECT_EQ(process, native[0]);
 }
 
 }  // namespace

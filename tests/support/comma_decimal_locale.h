@@ -4,13 +4,15 @@
 #pragma once
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <clocale>
 #include <cstdlib>
 #include <filesystem>
+#include <random>
 #include <string>
 #include <system_error>
+
+#include "support/native_system.h"
 
 class CommaDecimalLocaleTest : public testing::Test {
 protected:
@@ -19,12 +21,12 @@ protected:
         if (Switch()) {
             return;
         }
-        directory_ = std::filesystem::temp_directory_path() / ("comma-locale-" + std::to_string(::getpid()));
+        directory_ = std::filesystem::temp_directory_path() / ("comma-locale-" + std::to_string(std::random_device{}()));
         std::filesystem::create_directories(directory_);
         const std::string command =
             "localedef -i de_DE -f UTF-8 '" + (directory_ / "de_DE.UTF-8").string() + "' >/dev/null 2>&1";
         if (std::system(command.c_str()) == 0) {
-            ::setenv("LOCPATH", directory_.c_str(), 1);
+            Vorn::Testing::SetEnvironment("LOCPATH", directory_.string().c_str());
             Switch();
         }
     }
@@ -33,7 +35,7 @@ protected:
     {
         std::setlocale(LC_NUMERIC, "C");
         if (!directory_.empty()) {
-            ::unsetenv("LOCPATH");
+            Vorn::Testing::UnsetEnvironment("LOCPATH");
             std::error_code ignored;
             std::filesystem::remove_all(directory_, ignored);
         }
@@ -45,7 +47,7 @@ protected:
 private:
     bool Switch()
     {
-        for (const char* name : {"de_DE.UTF-8", "de_DE.utf8", "fr_FR.UTF-8"}) {
+        for (const char* name : {"de_DE.UTF-8", "de_DE.utf8", "fr_FR.UTF-8", "German_Germany.1252"}) {
             if (std::setlocale(LC_NUMERIC, name) != nullptr && std::strtod("1,5", nullptr) == 1.5) {
                 ready_ = true;
                 return true;

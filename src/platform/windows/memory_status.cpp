@@ -4,6 +4,9 @@
 
 #include <psapi.h>
 
+// psapi.h names the kernel32 function K32GetProcessMemoryInfo through a macro of this layer's name.
+#undef GetProcessMemoryInfo
+
 namespace Vorn::Platform {
 
 bool GlobalMemoryStatusEx(GlobalMemoryStatus* status)
@@ -37,7 +40,7 @@ bool GetProcessMemoryInfo(ProcessMemoryCounters* counters)
     PROCESS_MEMORY_COUNTERS_EX figures{};
     figures.cb = sizeof figures;
     const bool read =
-        ::GetProcessMemoryInfo(process, reinterpret_cast<PROCESS_MEMORY_COUNTERS*>(&figures), sizeof figures) != 0;
+        ::K32GetProcessMemoryInfo(process, reinterpret_cast<PROCESS_MEMORY_COUNTERS*>(&figures), sizeof figures) != 0;
     ::CloseHandle(process);
     if (!read) {
         return false;

@@ -1,0 +1,26 @@
+# Runs tav-host --stable on an example, through the target's emulator when there is one, and
+# fails unless its report equals the expected one line for line (a Windows console writes CRLF).
+# cmake -DPROGRAM=... -DEXAMPLE=... -DEXPECTED=... [-DEMULATOR=...] -P compare_report.cmake
+execute_process(COMMAND ${EMULATOR} ${PROGRAM} --stable ${EXAMPLE}
+                RESULT_VARIABLE result OUTPUT_VARIABLE report ERROR_VARIABLE errors)
+if(NOT result EQUAL 0)
+  message(FATAL_ERROR "tav-host exited with ${result}:\n${errors}")
+endif()
+string(REPLACE "\r\n" "\n" report "${report}")
+file(READ ${EXPECTED} expected)
+if(NOT report STREQUAL expected)
+  string(REPLACE "\n" ";" got "${report}")
+  string(REPLACE "\n" ";" want "${expected}")
+  list(LENGTH want count)
+  set(line 0)
+  foreach(wanted IN LISTS want)
+    list(GET got ${line} found)
+    if(NOT found STREQUAL wanted)
+      math(EXPR number "${line} + 1")
+      message(FATAL_ERROR "line ${number} differs from ${EXPECTED}:\n- ${wanted}\n+ ${found}")
+    endif()
+    math(EXPR line "${line} + 1")
+  endforeach()
+  message(FATAL_ERROR "the report has more lines than ${EXPECTED}")
+endif()
+message(STATUS "the report of ${EXAMPLE} is the expected one")

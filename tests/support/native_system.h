@@ -1,0 +1,31 @@
+// What tests ask of the operating system itself, beside the platform layer under test: the
+// target's own thread ids, time zones, environment and scheduler affinities.
+#pragma once
+
+#include <cstdint>
+#include <ctime>
+#include <vector>
+
+namespace Vorn::Testing {
+
+// The system's id of the calling thread.
+uint32_t NativeThreadId();
+
+// Makes name the process's local zone for the C library and the platform layer. False when the
+// target cannot switch a running process's zone (a Windows process takes the system's zone when
+// it starts; Wine takes it from TZ then).
+bool UseTimeZone(const char* name);
+std::tm NativeLocalTime(std::time_t time);
+
+void SetEnvironment(const char* name, const char* value);
+void UnsetEnvironment(const char* name);
+
+// Affinities as the scheduler holds them, wider than any platform mask, for before/after
+// comparisons.
+using NativeAffinity = std::vector<uint64_t>;
+NativeAffinity ProcessAffinity();
+NativeAffinity ThreadAffinity();
+// Pins the calling thread to the first processor it may run on; false when that fails.
+bool PinThreadToFirstProcessor();
+
+}  // namespace Vorn::Testing

@@ -1,0 +1,69 @@
+#include "support/native_system.h"
+
+#define WIN32_LEAN_AND_MEAN
+#include <windows.h>
+
+#include <cstdlib>
+#include <cstring>
+
+namespace Vorn::Testing {
+
+uint32_t NativeThreadId()
+{
+    return ::GetCurrentThreadId();
+}
+
+bool UseTimeZone(const char* name)
+{
+    const char* started = std::getenv("TZ");
+    return started != nullptr && std::strcmp(started, name) == 0;
+}
+
+std::tm NativeLocalTime(std::time_t time)
+{
+    std::tm parts{};
+    localtime_s(&parts, &time);
+    return parts;
+}
+
+void SetEnvironment(const char* name, const char* value)
+{
+    _putenv_s(name, value);
+}
+
+void UnsetEnvironment(const char* name)
+{
+    _putenv_s(name, "");
+}
+
+NativeAffinity ProcessAffinity()
+{
+    DWORD_PTR process = 0;
+    DWORD_PTR system = 0;
+    if (!::GetProcessAffinityMask(::GetCurrentProcess(), &process, &system)) {
+        return {};
+    }
+    return {process};
+}
+
+NativeAffinity ThreadAffinity()
+{
+    // Windows only tells a thread's affinity when it is set: set it to itself through the process
+    // mask and back.
+    const DWORD_PTR process = ProcessAffinity().empty() ? 0 : static_cast<DWORD_PTR>(ProcessAffinity()[0]);
+    const HANDLE thread = ::GetCurrentThread();
+    const DWORD_PTR current = ::SetThreadAffinityMask(thread, process);
+    ::SetThreadAffinityMask(thread, current);
+    return {current};
+}
+
+bool PinThreadToFirstProcessor()
+{
+    const DWORD_PTR current = static_cast<DWORD_PTR>(ThreadAffinity()[0]);
+    if (current == 0) {
+        return false;
+    }
+    return ::SetThreadAffinityMask(::GetCurrentThread(), current & (~current + 1)) != 0;
+}
+
+}  // namespace Vorn::Testing
