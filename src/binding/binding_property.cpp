@@ -421,11 +421,21 @@ const BindingProperty* BindingProperty::FindMemberValue(std::string_view text) c
 
 BindingProperty& BindingProperty::GetOrInsertMember(const BindingKey& name)
 {
-    const std::string_view text = name.GetText();
     if (kind_ != Kind::Structure) {
-        MakeStructure();
+        // Interned before the kind changes, as the setters do: the name may be this value's own
+        // text or an element's, which the change releases.
+        PropertyArena& arena = GetArena();
+        InternedKey* const key = arena.Intern(name);
+        try {
+            MakeStructure();
+        } catch (...) {
+            arena.Release(key);
+            throw;
+        }
+        return InsertMember(key, 0);
     }
-    Structure& block = *value_.structure;
+    const std::string_view text = name.GetText();
+    const Structure& block = *value_.structure;
     uint32_t position = block.size;
     // A key past the last one is new and goes at the end: members that arrive in order cost no
     // search.
@@ -435,32 +445,36 @@ BindingProperty& BindingProperty::GetOrInsertMember(const BindingKey& name)
             return block.members[position]->value_;
         }
     }
-    if (block.size == block.capacity) {
-        const size_t capacity =
-            block.capacity < kFirstMemberCapacity ? kFirstMemberCapacity : size_t{block.capacity} * 2;
-        // An array allocated with the nodes stays where it is: the nodes in front of it must not move.
-        const size_t usedBytes = block.size * sizeof(BindingMember*);
-        void* members = nullptr;
-        if (block.SharesArray()) {
-            members = arena_->AllocateArray(capacity * sizeof(BindingMember*));
-            std::memcpy(members, block.members, usedBytes);
-        } else {
-            members = arena_->ResizeArray(block.members, block.capacity * sizeof(BindingMember*), usedBytes,
-                                          capacity * sizeof(BindingMember*));
-        }
-        block.members = static_cast<BindingMember**>(members);
-        block.capacity = static_cast<uint32_t>(capacity);
-    }
+    return InsertMember(arena_->Intern(name), position);
+}
+
+BindingProperty& BindingProperty::InsertMember(InternedKey* key, uint32_t position)
+{
+    Structure& block = *value_.structure;
     PropertyArena& arena = *arena_;
-    InternedKey* const key = arena.Intern(name);
-    void* node = nullptr;
+    BindingMember* member = nullptr;
     try {
-        node = arena.Allocate(sizeof(BindingMember));
+        if (block.size == block.capacity) {
+            const size_t capacity =
+                block.capacity < kFirstMemberCapacity ? kFirstMemberCapacity : size_t{block.capacity} * 2;
+            // An array allocated with the nodes stays where it is: the nodes in front of it must not move.
+            const size_t usedBytes = block.size * sizeof(BindingMember*);
+            void* members = nullptr;
+            if (block.SharesArray()) {
+                members = arena.AllocateArray(capacity * sizeof(BindingMember*));
+                std::memcpy(members, block.members, usedBytes);
+            } else {
+                members = arena.ResizeArray(block.members, block.capacity * sizeof(BindingMember*), usedBytes,
+                                            capacity * sizeof(BindingMember*));
+            }
+            block.members = static_cast<BindingMember**>(members);
+            block.capacity = static_cast<uint32_t>(capacity);
+        }
+        member = ::new (arena.Allocate(sizeof(BindingMember))) BindingMember(key, arena_);
     } catch (...) {
         arena.Release(key);
         throw;
     }
-    BindingMember* const member = ::new (node) BindingMember(key, arena_);
     if (position != block.size) {
         std::memmove(&block.members[position + 1], &block.members[position],
                      (block.size - position) * sizeof(BindingMember*));

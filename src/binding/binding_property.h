@@ -211,6 +211,9 @@ private:
     void MakeStructure();
     void MakeCollection();
     BindingProperty& GetOrInsertMember(const BindingKey& name);
+    // A new member of this structure at `position`, taking over the key's reference (released
+    // when the member cannot be made).
+    BindingProperty& InsertMember(InternedKey* key, uint32_t position);
     const BindingProperty* FindMemberValue(std::string_view text) const noexcept;
 
     Value value_;

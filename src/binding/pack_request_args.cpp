@@ -28,7 +28,8 @@ bool OutOfMemory(Failure& failure)
 
 bool PackArgument(const BindingTypeRegistry* /*registry*/, Failure& failure, NativeValue& out, const std::string& value)
 {
-    return NativeValues::SetOwnedString(&out, value.data(), value.size()) || OutOfMemory(failure);
+    // Up to the first NUL, as every text handed to the host: the length word must match the text.
+    return NativeValues::SetOwnedString(&out, value.c_str()) || OutOfMemory(failure);
 }
 
 bool PackArgument(const BindingTypeRegistry* /*registry*/, Failure& /*failure*/, NativeValue& out, uint32_t value)

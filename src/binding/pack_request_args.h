@@ -23,8 +23,8 @@ void FreeHostArguments(std::vector<HostArgument>& arguments) noexcept;
 namespace PackRequestArgsDetail {
 
 // Each packs one argument into the zeroed `out`; false with `failure` set when it does not
-// convert. A text becomes a string, a uint32_t an unsigned number and a vector of values a
-// collection of their conversions, without an intermediate copy.
+// convert. A text becomes a string (up to its first NUL), a uint32_t an unsigned number and a
+// vector of values a collection of their conversions, without an intermediate copy.
 bool PackArgument(const BindingTypeRegistry* registry, Failure& failure, NativeValue& out, const std::string& value);
 bool PackArgument(const BindingTypeRegistry* registry, Failure& failure, NativeValue& out, uint32_t value);
 bool PackArgument(const BindingTypeRegistry* registry, Failure& failure, NativeValue& out,

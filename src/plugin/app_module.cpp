@@ -84,6 +84,10 @@ bool AppModule::Start(HostApi* host)
 
 void AppModule::ScheduleJob(const std::string& name, std::function<void()> job, int64_t due)
 {
+    // Without a host the job could never run: it is not kept.
+    if (!CanCallHost("ScheduleJob")) {
+        return;
+    }
     const int64_t remaining = due - SteadyClockNow();
     const double delay = remaining > 0 ? static_cast<double>(remaining) * 1e-9 : 0.0;
     ScheduledJob* entry = nullptr;
@@ -98,6 +102,9 @@ void AppModule::ScheduleJob(const std::string& name, std::function<void()> job, 
 
 void AppModule::YieldOnce()
 {
+    if (!CanCallHost("Yield")) {
+        return;
+    }
     HostBeginWait("Wait: yield", 0);
     HostYield();
     HostEndWait();
@@ -118,6 +125,15 @@ void AppModule::RegisterHostTypes(BindingTypeRegistry& registry)
 void AppModule::ClearSubscriptions()
 {
     EventDispatcher::ClearSubscriptions();
+}
+
+bool AppModule::CanCallHost(const char* call) const
+{
+    if (host_ != nullptr) {
+        return true;
+    }
+    Log(WARN, DBG, "Host %s not called: the plugin has not started", call);
+    return false;
 }
 
 const HostFunctionTable* AppModule::HostFunctions() const
@@ -143,32 +159,50 @@ void AppModule::HostSendEvent(const HostEvent* event)
 void AppModule::HostSubscribe(const char* eventName, uint32_t pluginHandle, HostEventFunction callback, void* context,
                               uint32_t flag)
 {
+    if (!CanCallHost("Subscribe")) {
+        return;
+    }
     HostFunctions()->Subscribe(HostFunctions(), eventName, pluginHandle, callback, context, flag);
 }
 
 void AppModule::HostUnsubscribe(const char* eventName, uint32_t pluginHandle)
 {
+    if (!CanCallHost("Unsubscribe")) {
+        return;
+    }
     HostFunctions()->Unsubscribe(HostFunctions(), eventName, pluginHandle);
 }
 
 void AppModule::HostScheduleJob(const char* jobName, HostJobFunction callback, void* context, double delaySeconds,
                                 uint32_t flag)
 {
+    if (!CanCallHost("ScheduleJob")) {
+        return;
+    }
     HostFunctions()->ScheduleJob(HostFunctions(), jobName, callback, context, delaySeconds, flag);
 }
 
 void AppModule::HostYield()
 {
+    if (!CanCallHost("Yield")) {
+        return;
+    }
     HostFunctions()->Yield(HostFunctions());
 }
 
 void AppModule::HostBeginWait(const std::string& label, uint32_t zero)
 {
+    if (!CanCallHost("BeginWait")) {
+        return;
+    }
     HostFunctions()->BeginWait(HostFunctions(), label.c_str(), zero);
 }
 
 void AppModule::HostEndWait()
 {
+    if (!CanCallHost("EndWait")) {
+        return;
+    }
     HostFunctions()->EndWait(HostFunctions());
 }
 

@@ -28,6 +28,9 @@ struct BindingTypeRecord;
 struct BindingTypeRef;
 class PluginLogTarget;
 
+// The failure of a wait that cannot begin because the plugin has not started.
+inline constexpr char kWaitWithoutHost[] = "Wait not begun: the plugin has not started";
+
 // The fields of a named host request: field name to text.
 using NamedRequestFields = std::unordered_map<std::string, std::string>;
 
@@ -162,6 +165,8 @@ private:
     // From here on the registry is the plugin's: it holds the host's types and events.
     void RegisterHostTypes(BindingTypeRegistry& registry);
     const HostFunctionTable* HostFunctions() const;
+    // False, with one log line naming the call, before Start: there is no table to call through.
+    bool CanCallHost(const char* call) const;
 
     ApiVersion coreVersion_{};
     std::unique_ptr<PluginLogTarget> logTarget_;
@@ -184,6 +189,10 @@ MaybeType<Failure, T> AppModule::Await(std::future<MaybeType<Failure, T>> future
         bool begun = false;
         while (future.wait_for(std::chrono::seconds(0)) != std::future_status::ready) {
             if (!begun) {
+                // Nothing could ever fulfil the future without a host.
+                if (!CanCallHost("BeginWait")) {
+                    return Failure::FromStatic(kWaitWithoutHost);
+                }
                 HostBeginWait(Format("Wait: future<%1>", StaticTypeIdNamed<MaybeType<Failure, T>>().GetName()), 0);
                 begun = true;
             }

@@ -22,10 +22,10 @@ const char* PluginLogTarget::GetClassName() const
 
 bool PluginLogTarget::Write(const LogRecord& record)
 {
-    if (host_ == nullptr || host_->Log == nullptr) {
-        return false;
+    // A host without a log function takes the message as dropped, not as a failed write.
+    if (host_ != nullptr && host_->Log != nullptr) {
+        host_->Log(host_, record.level, record.message);
     }
-    host_->Log(host_, record.level, record.message);
     return true;
 }
 

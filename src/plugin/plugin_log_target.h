@@ -16,7 +16,7 @@ public:
     ~PluginLogTarget() override;
 
     const char* GetClassName() const override;
-    // False when the host gave no log function.
+    // True also when the host gave no log function: the message is dropped.
     bool Write(const LogRecord& record) override;
 
 private:

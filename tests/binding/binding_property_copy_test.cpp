@@ -206,6 +206,29 @@ TEST(BindingPropertyAliasing, SettingAValueFromItsOwnContent)
     EXPECT_EQ(*tree.GetString(), "member text");
 }
 
+// The name is interned before the value turns into a structure, which releases the old text.
+TEST(BindingPropertyAliasing, NamingAMemberAfterTheValuesOwnText)
+{
+    const std::string text(40, 'k');
+    BindingProperty value;
+    value.SetString(text);
+    value[*value.GetString()].SetUnsigned(1);
+    ASSERT_EQ(value.GetKind(), Kind::Structure);
+    ASSERT_EQ(value.Size(), 1u);
+    EXPECT_EQ(value.Find(text).GetUnsigned(), 1u);
+    EXPECT_EQ(value.GetArenaIfCreated()->ReferenceCount(text), 1u) << "only the key holds the text";
+
+    BindingProperty list;
+    list.Append().SetString("short");
+    list.Append().SetString(text);
+    list[*list.At(1).GetString()].SetSigned(-2);
+    ASSERT_EQ(list.GetKind(), Kind::Structure);
+    ASSERT_EQ(list.Size(), 1u);
+    EXPECT_EQ(list.Find(text).GetSigned(), -2);
+    EXPECT_EQ(list.GetArenaIfCreated()->ReferenceCount(text), 1u);
+    EXPECT_EQ(list.GetArenaIfCreated()->ReferenceCount("short"), 0u);
+}
+
 TEST(BindingPropertyMove, RootIntoRootTakesTheArenaWithoutCopying)
 {
     BindingProperty source = MakeSample();

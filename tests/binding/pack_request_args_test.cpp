@@ -88,6 +88,20 @@ TEST_F(PackRequestArgsTest, AppendsAfterWhatTheVectorHeld)
     EXPECT_EQ(arguments_[1].value.collection.size.Get(), 0u);
 }
 
+TEST_F(PackRequestArgsTest, ATextEndsAtItsFirstNulAsInAValue)
+{
+    const std::string text("summoner\0Team", 13);
+    std::vector<BindingProperty> list(1);
+    list[0].SetString(text);
+    ASSERT_TRUE(PackRequestArgs(&registry_, failure_, arguments_, text, list));
+    ASSERT_EQ(arguments_.size(), 2u);
+    const NativeValue& direct = arguments_[0].value;
+    EXPECT_EQ(direct.text.size.Get(), 8u) << "the length word agrees with the text";
+    EXPECT_EQ(TextOf(direct), "summoner");
+    ASSERT_EQ(arguments_[1].value.collection.size.Get(), 1u);
+    EXPECT_EQ(TextOf(arguments_[1].value.collection.data.Get()[0]), "summoner");
+}
+
 TEST_F(PackRequestArgsTest, OtherTypesGoThroughTheirConverter)
 {
     Series series;

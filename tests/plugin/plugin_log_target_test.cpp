@@ -77,16 +77,18 @@ TEST_F(PluginLogTargetTest, DestructorUnregistersTheTarget)
     EXPECT_TRUE(hostLines.empty());
 }
 
-TEST_F(PluginLogTargetTest, HostWithoutLogFunctionIsNotCalled)
+TEST_F(PluginLogTargetTest, HostWithoutLogFunctionIsNotCalledAndTheWriteSucceeds)
 {
     HostFunctionTable silent{};
     PluginLogTarget target(&silent);
     target.Configure(LogTargetSettings{OKAY, 0, 0, "#M"});
     Log(ERROR, DBG, "nowhere");
     LogRecord record{};
-    EXPECT_FALSE(target.Write(record));
+    EXPECT_TRUE(target.Write(record));
+    LogTargetInterface* table = target.GetInterface();
+    EXPECT_TRUE(table->Write(table, &record)) << "the interface entry answers as the target does";
     PluginLogTarget detached(nullptr);
-    EXPECT_FALSE(detached.Write(record));
+    EXPECT_TRUE(detached.Write(record));
 }
 
 TEST_F(PluginLogTargetTest, InstallHandsLoggingToTheHost)
