@@ -2,6 +2,7 @@
 
 #include <new>
 
+#include "core/address_poisoning.h"
 #include "platform/virtual_memory.h"
 
 namespace Vorn {
@@ -9,6 +10,14 @@ namespace Vorn {
 namespace {
 
 constexpr size_t kInitialBuckets = 8;
+
+// Pages not handed out are poisoned for the address sanitizer; a region's memory is unpoisoned
+// as it goes back to the system, which may map those addresses again for anyone.
+inline void ReturnRegionMemory(void* base)
+{
+    VORN_UNPOISON_MEMORY(base, PagePool::kRegionSize);
+    Platform::VirtualFree(base, PagePool::kRegionSize);
+}
 
 }  // namespace
 
@@ -34,7 +43,7 @@ PagePool::~PagePool()
     // other entries of a region must not be read once it is gone.
     for (const auto& [page, region] : pageRegions_) {
         if (reinterpret_cast<uintptr_t>(page) % kRegionSize == 0) {
-            Platform::VirtualFree(region->base, kRegionSize);
+            ReturnRegionMemory(region->base);
             delete region;
         }
     }
@@ -65,6 +74,7 @@ PagePool::Region* PagePool::AddRegion()
         delete region;
         return nullptr;
     }
+    VORN_POISON_MEMORY(base, kRegionSize);
     // Highest address pushed first, so a fresh region hands out its pages in ascending order.
     for (size_t index = kPagesPerRegion; index > 0; --index) {
         region->freePages[region->freeCount++] = start + (index - 1) * kPageSize;
@@ -96,6 +106,7 @@ void* PagePool::AcquirePage()
     if (region->freeCount == 0) {
         regionsWithFreePages_.erase(region);
     }
+    VORN_UNPOISON_MEMORY(page, kPageSize);
     return page;
 }
 
@@ -115,6 +126,7 @@ void PagePool::ReleasePage(void* page)
             return;  // already free: handing it out twice would corrupt both users
         }
     }
+    VORN_POISON_MEMORY(page, kPageSize);
     region->freePages[region->freeCount++] = page;
     if (region->freeCount == kPagesPerRegion) {
         if (keptRegions_.size() < keptLimit_) {
@@ -139,7 +151,7 @@ void PagePool::ReleaseRegion(Region* region)
     for (size_t index = 0; index < kPagesPerRegion; ++index) {
         pageRegions_.erase(start + index * kPageSize);
     }
-    Platform::VirtualFree(region->base, kRegionSize);
+    ReturnRegionMemory(region->base);
     delete region;
 }
 

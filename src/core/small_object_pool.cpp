@@ -3,6 +3,8 @@
 #include <cstring>
 #include <new>
 
+#include "core/address_poisoning.h"
+
 namespace Vorn {
 
 namespace {
@@ -20,16 +22,22 @@ inline PageHeader* HeaderAt(void* memory)
     return std::launder(static_cast<PageHeader*>(memory));
 }
 
+// Blocks not handed out are poisoned for the address sanitizer, the link of a free block too
+// except while it is read or written.
 inline uint16_t LoadOffset(const unsigned char* block)
 {
     uint16_t offset = 0;
+    VORN_UNPOISON_MEMORY(block, sizeof(offset));
     std::memcpy(&offset, block, sizeof(offset));
+    VORN_POISON_MEMORY(block, sizeof(offset));
     return offset;
 }
 
 inline void StoreOffset(unsigned char* block, uint16_t offset)
 {
+    VORN_UNPOISON_MEMORY(block, sizeof(offset));
     std::memcpy(block, &offset, sizeof(offset));
+    VORN_POISON_MEMORY(block, sizeof(offset));
 }
 
 inline bool IsFull(const PageHeader* page)
@@ -67,6 +75,7 @@ PageHeader* LayOutPage(void* memory, size_t pageSize, size_t blockSize)
     PageHeader* page = new (memory) PageHeader{};
     page->untouched = static_cast<uint16_t>(SmallObjectPool::HeaderBlocks(blockSize) * blockSize);
     page->end = static_cast<uint16_t>(pageSize / blockSize * blockSize);
+    VORN_POISON_MEMORY(Bytes(page) + sizeof(PageHeader), pageSize - sizeof(PageHeader));
     return page;
 }
 
@@ -90,6 +99,8 @@ SmallObjectPool::~SmallObjectPool()
             }
         }
     }
+    // The inline pages go back to the general allocator, which need not unpoison them.
+    VORN_UNPOISON_MEMORY(classes_, sizeof(SizeClass) * kClassCount);
     delete[] classes_;
 }
 
@@ -144,6 +155,7 @@ void* SmallObjectPool::Allocate(size_t size)
         block = Bytes(page) + page->untouched;
         page->untouched = static_cast<uint16_t>(page->untouched + blockSize);
     }
+    VORN_UNPOISON_MEMORY(block, size);
     ++page->usedBlocks;
     if (IsFull(page)) {
         Unlink(sizeClass.available, page);
@@ -176,6 +188,7 @@ void SmallObjectPool::Free(void* block, size_t size)
     } else {
         page = HeaderAt(reinterpret_cast<void*>(reinterpret_cast<uintptr_t>(block) & ~(uintptr_t{kPageSize} - 1)));
     }
+    VORN_POISON_MEMORY(block, blockSize);
     FreeBlock(sizeClass, page, block);
 }
 

@@ -4,8 +4,10 @@
 
 #include <cstdint>
 #include <cstring>
+#include <functional>
 #include <vector>
 
+#include "core/address_poisoning.h"
 #include "platform/virtual_memory.h"
 
 namespace Vorn {
@@ -235,6 +237,90 @@ TEST(PagePoolInstanceTest, IsOneObjectForTheProcess)
 {
     EXPECT_EQ(&PagePool::Instance(), &PagePool::Instance());
 }
+
+#if VORN_ADDRESS_SANITIZER
+// Under the address sanitizer pages the pool holds are poisoned until they are handed out.
+void WriteByte(void* at)
+{
+    *static_cast<volatile unsigned char*>(at) = 0x5A;
+}
+
+TEST_F(PagePoolTest, WritingToAPageNotHandedOutIsReported)
+{
+    // Each case names the start of a page that its pool holds free.
+    const std::pair<const char*, std::function<void*(PagePool&)>> cases[] = {
+        {"a page never handed out",
+         [](PagePool& local) { return static_cast<unsigned char*>(local.AcquirePage()) + PagePool::kPageSize; }},
+        {"a released page",
+         [](PagePool& local) {
+             void* page = local.AcquirePage();
+             local.AcquirePage();
+             local.ReleasePage(page);
+             return page;
+         }},
+        {"a page of a kept region",
+         [](PagePool& local) {
+             void* page = local.AcquirePage();
+             local.ReleasePage(page);
+             return page;
+         }},
+    };
+    for (const auto& [what, find] : cases) {
+        SCOPED_TRACE(what);
+        PagePool local(1);
+        void* const page = find(local);
+        EXPECT_DEATH(WriteByte(page), "use-after-poison");
+        EXPECT_DEATH(WriteByte(static_cast<unsigned char*>(page) + PagePool::kPageSize - 1), "use-after-poison");
+    }
+}
+
+TEST_F(PagePoolTest, PageHandedOutAgainIsWhollyUsable)
+{
+    PagePool keeping(1);
+    void* page = keeping.AcquirePage();
+    keeping.ReleasePage(page);
+    ASSERT_EQ(keeping.AcquirePage(), page);
+    std::memset(page, 0xA5, PagePool::kPageSize);
+    keeping.ReleasePage(page);
+}
+
+TEST_F(PagePoolTest, RegionGivenBackToTheSystemIsLeftUnpoisoned)
+{
+    // Whoever maps those addresses next must find them usable. Each case gives back the region
+    // of the first page of a fresh pool, which is the region's start.
+    const std::pair<const char*, std::function<void*()>> cases[] = {
+        {"its last page released",
+         [] {
+             PagePool local;
+             void* page = local.AcquirePage();
+             local.ReleasePage(page);
+             return page;
+         }},
+        {"kept, then the kept regions released",
+         [] {
+             PagePool local(1);
+             void* page = local.AcquirePage();
+             local.ReleasePage(page);
+             EXPECT_NE(__asan_region_is_poisoned(page, PagePool::kRegionSize), nullptr);
+             local.ReleaseKeptRegions();
+             return page;
+         }},
+        {"its pool destroyed with pages still free",
+         [] {
+             PagePool local;
+             return local.AcquirePage();
+         }},
+    };
+    for (const auto& [what, giveBack] : cases) {
+        SCOPED_TRACE(what);
+        const uint64_t releasedBefore = RegionsReleased();
+        void* const region = giveBack();
+        ASSERT_EQ(reinterpret_cast<uintptr_t>(region) % PagePool::kRegionSize, 0u);
+        EXPECT_EQ(RegionsReleased(), releasedBefore + 1);
+        EXPECT_EQ(__asan_region_is_poisoned(region, PagePool::kRegionSize), nullptr);
+    }
+}
+#endif
 
 }  // namespace
 }  // namespace Vorn

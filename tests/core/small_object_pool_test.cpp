@@ -4,8 +4,10 @@
 
 #include <cstdint>
 #include <cstring>
+#include <functional>
 #include <vector>
 
+#include "core/address_poisoning.h"
 #include "core/page_pool.h"
 #include "platform/virtual_memory.h"
 
@@ -302,6 +304,88 @@ TEST(SmallObjectPoolDefaultTest, UsesTheProcessPagePool)
         pool.Free(block, 72);
     }
 }
+
+#if VORN_ADDRESS_SANITIZER
+// Under the address sanitizer every byte of the pool that is not handed out is poisoned, so a
+// write past a block of a value tree is reported like one past a heap block.
+void WriteByte(unsigned char* at)
+{
+    *static_cast<volatile unsigned char*>(at) = 0x5A;
+}
+
+unsigned char* Bytes(void* block)
+{
+    return static_cast<unsigned char*>(block);
+}
+
+TEST_F(SmallObjectPoolTest, WritingWhereNoBlockIsHandedOutIsReported)
+{
+    // Each case takes blocks from a fresh pool and names a byte it has not handed out.
+    const std::pair<const char*, std::function<unsigned char*(Pool&)>> cases[] = {
+        {"past an 8-byte block of the inline page", [](Pool& local) { return Bytes(local.Allocate(8)) + 8; }},
+        {"past a 5-byte block, in its last granule", [](Pool& local) { return Bytes(local.Allocate(5)) + 5; }},
+        {"past a 1-byte block, where a free block keeps its link",
+         [](Pool& local) {
+             void* block = local.Allocate(1);
+             local.Free(block, 1);
+             return Bytes(local.Allocate(1)) + 1;
+         }},
+        {"past a 24-byte block of a pool page",
+         [this](Pool& local) {
+             FillInlinePage(local, 24);
+             return Bytes(local.Allocate(24)) + 24;
+         }},
+        {"past a block handed out again from the free list",
+         [this](Pool& local) {
+             FillInlinePage(local, 32);
+             void* block = local.Allocate(32);
+             local.Free(block, 32);
+             return Bytes(local.Allocate(32)) + 32;
+         }},
+        {"in the link of a freed block",
+         [](Pool& local) {
+             void* block = local.Allocate(16);
+             local.Allocate(16);
+             local.Free(block, 16);
+             return Bytes(block);
+         }},
+        {"in the rest of a pool page past its last whole block",
+         [this](Pool& local) {
+             FillInlinePage(local, 72);
+             const uintptr_t page = PageOf(local.Allocate(72));
+             return reinterpret_cast<unsigned char*>(page + Pool::kPageSize / 72 * 72);
+         }},
+    };
+    for (const auto& [what, find] : cases) {
+        SCOPED_TRACE(what);
+        Pool local{pages};
+        unsigned char* const byte = find(local);
+        EXPECT_DEATH(WriteByte(byte), "use-after-poison");
+    }
+    EXPECT_EQ(pages.RegionCount(), 0u);
+}
+
+TEST_F(SmallObjectPoolTest, EveryByteOfABlockHandedOutAgainIsUsable)
+{
+    for (size_t size : {size_t{1}, size_t{5}, size_t{12}, size_t{72}}) {
+        SCOPED_TRACE(size);
+        std::vector<void*> blocks = FillInlinePage(pool, size);
+        blocks.push_back(pool.Allocate(size));
+        blocks.push_back(pool.Allocate(size));
+        for (void* block : blocks) {
+            pool.Free(block, size);
+        }
+        for (void*& block : blocks) {
+            block = pool.Allocate(size);
+            std::memset(block, 0xA5, size);
+        }
+        for (void* block : blocks) {
+            pool.Free(block, size);
+        }
+    }
+    EXPECT_EQ(pages.RegionCount(), 0u);
+}
+#endif
 
 }  // namespace
 }  // namespace Vorn
