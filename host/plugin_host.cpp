@@ -579,12 +579,8 @@ void PluginHost::OpenStreamIn(Vorn::HostReply* reply, OutstandingReply& kept, Ho
 
 bool PluginHost::OnStreamRead(void* context, char* buffer, uint32_t* size, bool* more)
 {
-    const auto found = streams_.find(context);
-    if (found == streams_.end()) {
-        ReportError("a stream read of a stream the host does not hold");
-        return false;
-    }
-    OpenStream& stream = *found->second;
+    // Only registered contexts get here, and they are the open streams.
+    OpenStream& stream = *streams_.at(context);
     StreamRecord& record = streamRecords_[stream.record];
     std::string problem;
     if (stream.body.Read(buffer, size, more, record, &problem)) return true;
@@ -594,12 +590,7 @@ bool PluginHost::OnStreamRead(void* context, char* buffer, uint32_t* size, bool*
 
 void PluginHost::OnStreamDelete(void* context)
 {
-    const auto found = streams_.find(context);
-    if (found == streams_.end()) {
-        ReportError("a delete of a stream the host does not hold");
-        return;
-    }
-    ++streamRecords_[found->second->record].deletes;
+    ++streamRecords_[streams_.at(context)->record].deletes;
     CloseStream(context);
 }
 

@@ -257,6 +257,7 @@ public:
     void OnEndWait(uint32_t caller);
     void OnLog(uint32_t caller, int32_t level, const char* message);
     void OnReleaseReply(Vorn::HostReply* reply);
+    // For the stream callbacks, with the context of an open stream.
     bool OnStreamRead(void* context, char* buffer, uint32_t* size, bool* more);
     void OnStreamDelete(void* context);
 
