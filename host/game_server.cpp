@@ -147,7 +147,7 @@ const char* AnyKey(const std::string&)
 
 const ScenarioKeySet& ServiceProxyAnswerKeys()
 {
-    static const ScenarioKeySet keys("serviceProxy answer",
+    static const ScenarioKeySet keys("serviceProxy answers",
                                      {"payload", "payloadText", "error", "status", "deliver", "copies", "uuid",
                                       "repeatUuid", "requestUuid", "requestError", "requestStatus"});
     return keys;
@@ -155,7 +155,7 @@ const ScenarioKeySet& ServiceProxyAnswerKeys()
 
 const ScenarioKeySet& LcdsAnswerKeys()
 {
-    static const ScenarioKeySet keys("lcds answer", {"typeName", "body", "error", "status"});
+    static const ScenarioKeySet keys("lcds answers", {"typeName", "body", "error", "status"});
     return keys;
 }
 

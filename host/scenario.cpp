@@ -169,7 +169,7 @@ bool CheckKnown(const std::vector<std::pair<std::string_view, const Vorn::Native
 const ScenarioKeySet& TopKeys()
 {
     static const ScenarioKeySet keys(
-        "scenario", {"coreVersion", "description", "resources", "serviceProxy", "lcds", "streams", "steps"});
+        "Top-level keys", {"coreVersion", "description", "resources", "serviceProxy", "lcds", "streams", "steps"});
     return keys;
 }
 
@@ -304,7 +304,7 @@ const ScenarioKeySet& StepKeys()
             names.push_back(shape.key);
             names.insert(names.end(), shape.others.begin(), shape.others.end());
         }
-        return ScenarioKeySet("step", std::move(names));
+        return ScenarioKeySet("Steps", std::move(names));
     }();
     return keys;
 }

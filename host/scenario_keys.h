@@ -12,7 +12,8 @@ namespace TavHost {
 struct ScenarioKeySet {
     ScenarioKeySet(const char* object, std::vector<std::string_view> keys) : object(object), keys(std::move(keys)) {}
 
-    // Where the keys stand: "scenario", "step", "serviceProxy answer", ...
+    // The kind of object, as the scenario document's section on it is headed: "Steps",
+    // "serviceProxy answers", ...
     const char* object;
     std::vector<std::string_view> keys;
 

@@ -133,7 +133,7 @@ bool StreamedBody::Read(char* buffer, uint32_t* size, bool* more, StreamRecord& 
 
 const ScenarioKeySet& StreamFormKeys()
 {
-    static const ScenarioKeySet keys("stream form", {"text", "chunks", "size", "failAt"});
+    static const ScenarioKeySet keys("Stream forms", {"text", "chunks", "size", "failAt"});
     return keys;
 }
 
