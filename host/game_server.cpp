@@ -11,19 +11,6 @@ namespace {
 // More copies of one answer than any test needs; a bound keeps a typo from filling memory.
 constexpr uint64_t kMaxCopies = 1000;
 
-// Where a failing answer sits, for the message: serviceProxy "key" or serviceProxy "key"[2].
-std::string Where(const char* section, std::string_view key, std::optional<size_t> index)
-{
-    std::string where = std::string(section) + " \"" + std::string(key) + "\"";
-    if (index) where += "[" + std::to_string(*index) + "]";
-    return where;
-}
-
-std::string MemberProblem(const std::string& where, std::string_view member, const char* problem)
-{
-    return where + ": \"" + std::string(member) + "\" " + problem;
-}
-
 bool ReadText(const Vorn::NativeValue& value, std::string* out)
 {
     const std::optional<std::string_view> text = NativeText(value);
@@ -71,43 +58,13 @@ bool ReadOptionalText(const Vorn::NativeValue& value, std::optional<std::string>
     return true;
 }
 
-// What a member reader answers for a name that is no member of an answer.
-constexpr char kUnknownMember[] = "unknown member";
-
-// Walks the members of an answer object: `readMember`(name, value) returns null when the member
-// reads, else its problem (kUnknownMember for a name it does not know).
-template <typename ReadMember>
-bool ReadMembers(const Vorn::NativeValue& answer, const std::string& where, std::string* error,
-                 ReadMember readMember)
-{
-    if (answer.kind.Get() != Vorn::NativeKindStructure) {
-        *error = where + ": an answer must be an object, not " + NativeKindName(answer.kind.Get());
-        return false;
-    }
-    const Vorn::NativeField* fields = answer.structure.data.Get();
-    const uint32_t count = fields != nullptr ? answer.structure.size.Get() : 0;
-    for (uint32_t i = 0; i < count; ++i) {
-        const char* rawName = fields[i].name.Get();
-        const std::string_view name = rawName != nullptr ? rawName : "";
-        const char* problem = readMember(name, fields[i].value);
-        if (problem == kUnknownMember) {
-            *error = where + ": unknown member \"" + std::string(name) + "\"";
-            return false;
-        }
-        if (problem != nullptr) {
-            *error = MemberProblem(where, name, problem);
-            return false;
-        }
-    }
-    return true;
-}
-
 bool ReadServiceProxyAnswer(const Vorn::NativeValue& answer, const std::string& where, ServiceProxyScript* script,
                             std::string* error)
 {
     bool hasPayload = false;
     bool hasPayloadText = false;
-    const bool read = ReadMembers(answer, where, error, [&](std::string_view name, const Vorn::NativeValue& value) {
+    const bool read = ReadScriptMembers(answer, where, ServiceProxyAnswerKeys(), error,
+                                        [&](std::string_view name, const Vorn::NativeValue& value) {
         const char* notText = "must be a string";
         if (name == "payload") {
             hasPayload = true;
@@ -133,12 +90,16 @@ bool ReadServiceProxyAnswer(const Vorn::NativeValue& answer, const std::string& 
             script->copies = static_cast<size_t>(*copies);
         } else if (name == "uuid") {
             if (!ReadOptionalText(value, &script->uuid)) return notText;
+        } else if (name == "repeatUuid") {
+            const std::optional<bool> repeat = NativeBool(value);
+            if (!repeat) return "must be true or false";
+            script->repeatUuid = *repeat;
+        } else if (name == "requestUuid") {
+            if (!ReadOptionalText(value, &script->requestUuid)) return notText;
         } else if (name == "requestError") {
             if (!ReadOptionalText(value, &script->requestError)) return notText;
         } else if (name == "requestStatus") {
             if (!ReadUnsigned32(value, &script->requestStatus)) return "must be an unsigned 32-bit number";
-        } else {
-            return kUnknownMember;
         }
         return static_cast<const char*>(nullptr);
     });
@@ -147,13 +108,18 @@ bool ReadServiceProxyAnswer(const Vorn::NativeValue& answer, const std::string& 
         *error = where + ": \"payload\" and \"payloadText\" exclude each other";
         return false;
     }
+    if (script->repeatUuid && script->requestUuid) {
+        *error = where + ": \"repeatUuid\" and \"requestUuid\" exclude each other";
+        return false;
+    }
     return true;
 }
 
 bool ReadLcdsAnswer(const Vorn::NativeValue& answer, const std::string& where, LcdsScript* script, std::string* error)
 {
     std::string bodyProblem;
-    return ReadMembers(answer, where, error, [&](std::string_view name, const Vorn::NativeValue& value) {
+    return ReadScriptMembers(answer, where, LcdsAnswerKeys(), error,
+                             [&](std::string_view name, const Vorn::NativeValue& value) {
         if (name == "typeName") {
             if (!ReadText(value, &script->typeName)) return "must be a string";
         } else if (name == "body") {
@@ -166,92 +132,49 @@ bool ReadLcdsAnswer(const Vorn::NativeValue& answer, const std::string& where, L
             if (!ReadOptionalText(value, &script->error)) return "must be a string";
         } else if (name == "status") {
             if (!ReadUnsigned32(value, &script->status)) return "must be an unsigned 32-bit number";
-        } else {
-            return kUnknownMember;
         }
         return static_cast<const char*>(nullptr);
     });
 }
 
-// Reads a section (key -> answer or array of answers) into scripts; false with a message at the
-// first answer that does not read.
-template <typename Script, typename ReadAnswer>
-bool ReadSection(const Vorn::NativeValue& section, const char* sectionName, ReadAnswer readAnswer,
-                 std::map<std::string, std::vector<Script>, std::less<>>* scripts, std::string* error)
+// Every key of a section is taken as it is.
+const char* AnyKey(const std::string&)
 {
-    if (section.kind.Get() != Vorn::NativeKindStructure) {
-        *error = std::string(sectionName) + " must be an object of answers by key, not " +
-                 NativeKindName(section.kind.Get());
-        return false;
-    }
-    const Vorn::NativeField* entries = section.structure.data.Get();
-    const uint32_t count = entries != nullptr ? section.structure.size.Get() : 0;
-    for (uint32_t i = 0; i < count; ++i) {
-        const char* rawKey = entries[i].name.Get();
-        const std::string key = rawKey != nullptr ? rawKey : "";
-        const Vorn::NativeValue& value = entries[i].value;
-        if (scripts->count(key) != 0) {
-            *error = Where(sectionName, key, std::nullopt) + ": scripted twice";
-            return false;
-        }
-        std::vector<Script> answers;
-        if (value.kind.Get() == Vorn::NativeKindCollection) {
-            const Vorn::NativeValue* items = value.collection.data.Get();
-            const uint32_t size = items != nullptr ? value.collection.size.Get() : 0;
-            if (size == 0) {
-                *error = Where(sectionName, key, std::nullopt) + ": an array of answers must not be empty";
-                return false;
-            }
-            answers.resize(size);
-            for (uint32_t j = 0; j < size; ++j) {
-                if (!readAnswer(items[j], Where(sectionName, key, j), &answers[j], error)) return false;
-            }
-        } else {
-            answers.resize(1);
-            if (!readAnswer(value, Where(sectionName, key, std::nullopt), &answers[0], error)) return false;
-        }
-        scripts->emplace(key, std::move(answers));
-    }
-    return true;
+    return nullptr;
 }
 
 }  // namespace
 
-template <typename Script>
-std::optional<Script> GameServer::Next(std::map<std::string, Answers<Script>, std::less<>>& all, const std::string& key)
+const ScenarioKeySet& ServiceProxyAnswerKeys()
 {
-    const auto found = all.find(key);
-    if (found == all.end() || found->second.answers.empty()) return std::nullopt;
-    auto& entry = found->second;
-    const Script& answer = entry.answers[entry.next];
-    // The last answer repeats.
-    if (entry.next + 1 < entry.answers.size()) ++entry.next;
-    return answer;
+    static const ScenarioKeySet keys("serviceProxy answers",
+                                     {"payload", "payloadText", "error", "status", "deliver", "copies", "uuid",
+                                      "repeatUuid", "requestUuid", "requestError", "requestStatus"});
+    return keys;
+}
+
+const ScenarioKeySet& LcdsAnswerKeys()
+{
+    static const ScenarioKeySet keys("lcds answers", {"typeName", "body", "error", "status"});
+    return keys;
 }
 
 void GameServer::ScriptServiceProxy(const std::string& key, std::vector<ServiceProxyScript> answers)
 {
-    if (answers.empty()) {
-        serviceProxy_.erase(key);
-        return;
-    }
-    serviceProxy_[key] = Answers<ServiceProxyScript>{std::move(answers), 0};
+    serviceProxy_.Set(key, std::move(answers));
 }
 
 void GameServer::ScriptLcds(const std::string& key, std::vector<LcdsScript> answers)
 {
-    if (answers.empty()) {
-        lcds_.erase(key);
-        return;
-    }
-    lcds_[key] = Answers<LcdsScript>{std::move(answers), 0};
+    lcds_.Set(key, std::move(answers));
 }
 
 bool GameServer::LoadServiceProxyScripts(const Vorn::NativeValue& scripts, std::string* error)
 {
     std::map<std::string, std::vector<ServiceProxyScript>, std::less<>> read;
     std::string message;
-    if (!ReadSection<ServiceProxyScript>(scripts, "serviceProxy", &ReadServiceProxyAnswer, &read, &message)) {
+    if (!ReadScriptSection<ServiceProxyScript>(scripts, "serviceProxy", &ReadServiceProxyAnswer, &AnyKey, &read,
+                                               &message)) {
         if (error != nullptr) *error = std::move(message);
         return false;
     }
@@ -263,7 +186,7 @@ bool GameServer::LoadLcdsScripts(const Vorn::NativeValue& scripts, std::string* 
 {
     std::map<std::string, std::vector<LcdsScript>, std::less<>> read;
     std::string message;
-    if (!ReadSection<LcdsScript>(scripts, "lcds", &ReadLcdsAnswer, &read, &message)) {
+    if (!ReadScriptSection<LcdsScript>(scripts, "lcds", &ReadLcdsAnswer, &AnyKey, &read, &message)) {
         if (error != nullptr) *error = std::move(message);
         return false;
     }
@@ -273,12 +196,12 @@ bool GameServer::LoadLcdsScripts(const Vorn::NativeValue& scripts, std::string* 
 
 std::optional<ServiceProxyScript> GameServer::NextServiceProxyAnswer(const std::string& key)
 {
-    return Next(serviceProxy_, key);
+    return serviceProxy_.Next(key);
 }
 
 std::optional<LcdsScript> GameServer::NextLcdsAnswer(const std::string& key)
 {
-    return Next(lcds_, key);
+    return lcds_.Next(key);
 }
 
 }  // namespace TavHost

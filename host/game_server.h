@@ -4,12 +4,13 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <map>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "host/host_value.h"
+#include "host/scenario_keys.h"
+#include "host/script_section.h"
 #include "records/host_records.h"
 
 namespace TavHost {
@@ -35,8 +36,10 @@ struct ServiceProxyScript {
     size_t copies = 1;
     // The answer goes out under this uuid instead of the request's.
     std::optional<std::string> uuid;
-    // The uuid request hands out the uuid of the one before it again.
+    // The uuid request hands out the uuid it handed out last again (a fresh one when there was
+    // none), or this text, instead of a fresh uuid.
     bool repeatUuid = false;
+    std::optional<std::string> requestUuid;
     // The uuid request itself fails with this text and status; no answer event follows.
     std::optional<std::string> requestError;
     uint32_t requestStatus = 500;
@@ -50,6 +53,10 @@ struct LcdsScript {
     std::optional<std::string> error;
     uint32_t status = 500;
 };
+
+// The members a scripted answer of each section may hold.
+const ScenarioKeySet& ServiceProxyAnswerKeys();
+const ScenarioKeySet& LcdsAnswerKeys();
 
 class GameServer {
 public:
@@ -69,16 +76,8 @@ public:
     std::optional<LcdsScript> NextLcdsAnswer(const std::string& key);
 
 private:
-    template <typename Script>
-    struct Answers {
-        std::vector<Script> answers;
-        size_t next = 0;
-    };
-    template <typename Script>
-    static std::optional<Script> Next(std::map<std::string, Answers<Script>, std::less<>>& all, const std::string& key);
-
-    std::map<std::string, Answers<ServiceProxyScript>, std::less<>> serviceProxy_;
-    std::map<std::string, Answers<LcdsScript>, std::less<>> lcds_;
+    ScriptedAnswers<ServiceProxyScript> serviceProxy_;
+    ScriptedAnswers<LcdsScript> lcds_;
 };
 
 }  // namespace TavHost

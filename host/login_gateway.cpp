@@ -180,7 +180,15 @@ HostAnswer LoginGateway::OnUuidRequest(const HostCall& call)
     if (!script) return HostAnswer::Error("No game-server answer scripted for " + key, kUnscripted);
     if (script->requestError) return HostAnswer::Error(*script->requestError, script->requestStatus);
 
-    const std::string uuid = script->repeatUuid && nextUuid_ > 1 ? MakeUuid(nextUuid_ - 1) : MakeUuid(nextUuid_++);
+    std::string uuid;
+    if (script->requestUuid) {
+        uuid = *script->requestUuid;
+    } else if (script->repeatUuid && lastUuid_) {
+        uuid = *lastUuid_;
+    } else {
+        uuid = MakeUuid(nextUuid_++);
+    }
+    lastUuid_ = uuid;
     serviceProxyCalls_[callIndex].uuid = uuid;
 
     ServiceProxyEvent event;

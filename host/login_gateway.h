@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -73,6 +74,7 @@ private:
     PluginHost& host_;
     GameServer& server_;
     uint64_t nextUuid_ = 1;
+    std::optional<std::string> lastUuid_;
     std::vector<ServiceProxyCall> serviceProxyCalls_;
     std::vector<LcdsCall> lcdsCalls_;
     size_t answerTimeout_ = 0;

@@ -106,8 +106,9 @@ PluginHost::PluginHost(HostOptions options) : options_(options) {}
 
 PluginHost::~PluginHost()
 {
-    // Replies the plugin never released: their buffers go with the host.
+    // Replies the plugin never released and streams it never deleted: they go with the host.
     for (auto& entry : outstandingReplies_) UnregisterReplyOwner(entry.first);
+    for (auto& entry : streams_) UnregisterStreamOwner(entry.first);
 }
 
 PluginHost::PluginSlot* PluginHost::SlotFromTable(const Vorn::HostFunctionTable* table)
@@ -538,11 +539,15 @@ HostResponse PluginHost::CallEndpointIn(std::optional<uint32_t> onlyPlugin, uint
     return CallPluginEndpoint(*this, lookup.pluginHandle, endpoint, request);
 }
 
-void PluginHost::FillReply(Vorn::HostReply* reply, HostAnswer answer)
+void PluginHost::FillReply(Vorn::HostReply* reply, HostAnswer answer, std::string requestLine)
 {
     std::memset(reply, 0, sizeof *reply);
     OutstandingReply& kept = outstandingReplies_[reply];
-    kept.value = std::move(answer.value);
+    if (answer.stream) {
+        OpenStreamIn(reply, kept, answer, std::move(requestLine));
+    } else {
+        kept.value = std::move(answer.value);
+    }
     kept.error = answer.error.value_or(std::string());
     reply->result.value = kept.value.Native();
     if (answer.error) {
@@ -554,6 +559,50 @@ void PluginHost::FillReply(Vorn::HostReply* reply, HostAnswer answer)
     RegisterReplyOwner(reply, this);
 }
 
+void PluginHost::OpenStreamIn(Vorn::HostReply* reply, OutstandingReply& kept, HostAnswer& answer,
+                              std::string requestLine)
+{
+    std::string body = answer.stream->text ? *answer.stream->text : NativeToJson(answer.value.Native());
+    auto stream = std::make_unique<OpenStream>(OpenStream{StreamedBody(std::move(body), *answer.stream),
+                                                          streamRecords_.size(), yieldCount_});
+    streamRecords_.push_back(StreamRecord{});
+    streamRecords_.back().request = std::move(requestLine);
+    void* context = stream.get();
+    reply->streamRead.Set(HostStreamReadFunction());
+    reply->streamDelete.Set(HostStreamDeleteFunction());
+    reply->streamSize.Set(stream->body.AnnouncedSize());
+    reply->streamContext.Set(context);
+    kept.stream = context;
+    streams_.emplace(context, std::move(stream));
+    RegisterStreamOwner(context, this);
+}
+
+bool PluginHost::OnStreamRead(void* context, char* buffer, uint32_t* size, bool* more)
+{
+    // Only registered contexts get here, and they are the open streams.
+    OpenStream& stream = *streams_.at(context);
+    StreamRecord& record = streamRecords_[stream.record];
+    std::string problem;
+    if (stream.body.Read(buffer, size, more, record, &problem)) return true;
+    if (!problem.empty()) ReportError(problem + ", for " + record.request);
+    return false;
+}
+
+void PluginHost::OnStreamDelete(void* context)
+{
+    ++streamRecords_[streams_.at(context)->record].deletes;
+    CloseStream(context);
+}
+
+void PluginHost::CloseStream(void* context)
+{
+    const auto found = streams_.find(context);
+    if (found == streams_.end()) return;
+    streamRecords_[found->second->record].yields = yieldCount_ - found->second->yieldsAtStart;
+    UnregisterStreamOwner(context);
+    streams_.erase(found);
+}
+
 void PluginHost::OnRequest(uint32_t caller, Vorn::HostReply* reply, const Vorn::HostRequest* request)
 {
     if (!CheckCaller(caller, "Request")) return;
@@ -561,15 +610,17 @@ void PluginHost::OnRequest(uint32_t caller, Vorn::HostReply* reply, const Vorn::
         ReportError("Request without a reply record");
         return;
     }
-    if (outstandingReplies_.count(reply) != 0) {
+    if (const auto unreleased = outstandingReplies_.find(reply); unreleased != outstandingReplies_.end()) {
         ReportError("Request into a reply whose release function has not run");
         UnregisterReplyOwner(reply);
-        outstandingReplies_.erase(reply);
+        CloseStream(unreleased->second.stream);
+        outstandingReplies_.erase(unreleased);
     }
     const size_t index = requests_.size();
     requests_.push_back(RequestRecord{});
 
     HostAnswer answer;
+    std::string requestLine;
     if (request == nullptr || request->url.Get() == nullptr) {
         ReportError(request == nullptr ? "Request without a request record" : "Request without a url");
         answer = HostAnswer::Error("Request without a url", 400);
@@ -587,16 +638,23 @@ void PluginHost::OnRequest(uint32_t caller, Vorn::HostReply* reply, const Vorn::
         requests_[index].url = call.url;
         requests_[index].argumentCount = call.ArgumentCount();
         answer = Answer(call);
+        if (answerHook_) answerHook_(call, answer);
+        requestLine = std::string(MethodName(call.method, call.methodText)) + " " + call.url;
     }
     requests_[index].error = answer.error;
     requests_[index].status = answer.status;
-    FillReply(reply, std::move(answer));
+    FillReply(reply, std::move(answer), std::move(requestLine));
 }
 
 void PluginHost::OnReleaseReply(Vorn::HostReply* reply)
 {
     UnregisterReplyOwner(reply);
-    outstandingReplies_.erase(reply);
+    const auto found = outstandingReplies_.find(reply);
+    // The release frees everything the reply holds, a stream still open included.
+    if (found != outstandingReplies_.end()) {
+        CloseStream(found->second.stream);
+        outstandingReplies_.erase(found);
+    }
     // Nothing in the reply points anywhere valid any more.
     std::memset(reply, 0, sizeof *reply);
 }

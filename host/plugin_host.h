@@ -18,6 +18,7 @@
 #include "host/host_response.h"
 #include "host/host_value.h"
 #include "host/resource_store.h"
+#include "host/streamed_reply.h"
 #include "records/host_records.h"
 
 namespace TavHost {
@@ -65,6 +66,9 @@ struct HostAnswer {
     HostValue value;
     std::optional<std::string> error;
     uint32_t status = 0;
+    // Set: the body goes out as a stream of this form (the value as JSON text unless the form
+    // has its own text), not as the reply's value.
+    std::optional<StreamForm> stream;
 
     static HostAnswer Value(HostValue value, uint32_t status = 0);
     static HostAnswer Error(std::string text, uint32_t status);
@@ -181,6 +185,10 @@ public:
     // A handler for (method, path); method 0 accepts every method. An exact route wins over
     // prefix routes, the longest prefix over shorter ones.
     void AddRoute(uint32_t method, std::string path, RouteMatch match, HostRouteHandler handler);
+    // Sees every answer to a plugin's request before it goes into the reply, and may change it
+    // (a scenario streams some of them).
+    using AnswerHook = std::function<void(const HostCall& call, HostAnswer& answer)>;
+    void SetAnswerHook(AnswerHook hook) { answerHook_ = std::move(hook); }
 
     // --- Resources of the simulated plugins and server pushes
     // A GET of the path answers the value from now on; the resource event (Create when the path
@@ -221,6 +229,9 @@ public:
     const std::vector<LogLine>& LogLines() const { return logLines_; }
     const std::vector<RequestRecord>& Requests() const { return requests_; }
     const std::vector<WaitRecord>& Waits() const { return waits_; }
+    // Streamed replies, in the order they were filled; each is complete once the plugin deleted
+    // its stream or released the reply.
+    const std::vector<StreamRecord>& Streams() const { return streamRecords_; }
     const std::vector<std::string>& WaitStack() const { return waitStack_; }
     size_t YieldCount() const { return yieldCount_; }
     size_t PendingJobCount() const { return jobs_.size(); }
@@ -246,6 +257,9 @@ public:
     void OnEndWait(uint32_t caller);
     void OnLog(uint32_t caller, int32_t level, const char* message);
     void OnReleaseReply(Vorn::HostReply* reply);
+    // For the stream callbacks, with the context of an open stream.
+    bool OnStreamRead(void* context, char* buffer, uint32_t* size, bool* more);
+    void OnStreamDelete(void* context);
 
     // The slot behind a table pointer; the table is the slot's first member.
     struct PluginSlot;
@@ -278,6 +292,12 @@ private:
     struct OutstandingReply {
         HostValue value;
         std::string error;
+        void* stream = nullptr;  // the reply's stream, while it is open
+    };
+    struct OpenStream {
+        StreamedBody body;
+        size_t record = 0;  // into streamRecords_
+        size_t yieldsAtStart = 0;
     };
     struct Route {
         uint32_t method = 0;
@@ -294,7 +314,10 @@ private:
                                 const EndpointCallOptions& options);
     // A plugin's request passed on, unchanged, to the endpoint that fits it.
     HostAnswer ForwardToEndpoint(const HostCall& call, const EndpointLookup& lookup);
-    void FillReply(Vorn::HostReply* reply, HostAnswer answer);
+    void FillReply(Vorn::HostReply* reply, HostAnswer answer, std::string requestLine);
+    // Puts the answer's body into the reply as a stream.
+    void OpenStreamIn(Vorn::HostReply* reply, OutstandingReply& kept, HostAnswer& answer, std::string requestLine);
+    void CloseStream(void* context);
     bool HasDueJob() const;
     void DeliverTo(const Subscription& subscription, const std::string& name, const HostValue& value, uint32_t flags);
 
@@ -316,6 +339,8 @@ private:
     ResourceStore resources_;
     std::map<Vorn::HostReply*, OutstandingReply> outstandingReplies_;
     IdleYieldHandler idleYieldHandler_;
+    AnswerHook answerHook_;
+    std::map<void*, std::unique_ptr<OpenStream>> streams_;
 
     std::vector<SubscribeRecord> subscribes_;
     std::vector<UnsubscribeRecord> unsubscribes_;
@@ -325,6 +350,7 @@ private:
     std::vector<LogLine> logLines_;
     std::vector<RequestRecord> requests_;
     std::vector<WaitRecord> waits_;
+    std::vector<StreamRecord> streamRecords_;
     std::vector<std::string> waitStack_;
     std::vector<std::string> errors_;
 };

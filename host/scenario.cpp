@@ -16,6 +16,7 @@
 #include "host/game_server.h"
 #include "host/host_json_allocator.h"
 #include "host/host_value_json.h"
+#include "host/streamed_reply.h"
 #include "host/token_minter.h"
 
 namespace TavHost {
@@ -152,6 +153,39 @@ bool CheckUniqueKeys(const std::vector<std::pair<std::string_view, const Vorn::N
     return true;
 }
 
+// Refuses a name outside the object's key set, naming the ones it takes.
+bool CheckKnown(const std::vector<std::pair<std::string_view, const Vorn::NativeValue*>>& members,
+                const ScenarioKeySet& keys, const std::string& where, std::string* error)
+{
+    for (const auto& [name, value] : members) {
+        if (!keys.Has(name)) {
+            *error = where + ": unknown key " + Quoted(name) + " (known: " + keys.List() + ")";
+            return false;
+        }
+    }
+    return true;
+}
+
+const ScenarioKeySet& TopKeys()
+{
+    static const ScenarioKeySet keys(
+        "Top-level keys", {"coreVersion", "description", "resources", "serviceProxy", "lcds", "streams", "steps"});
+    return keys;
+}
+
+const ScenarioKeySet& LcdsMessageKeys()
+{
+    static const ScenarioKeySet keys("lcdsMessage", {"typeName", "body", "clientId", "subtopic"});
+    return keys;
+}
+
+const ScenarioKeySet& ServiceProxyEventKeys()
+{
+    static const ScenarioKeySet keys(
+        "serviceProxyEvent", {"kind", "uuid", "serviceName", "methodName", "payload", "payloadText", "status", "error"});
+    return keys;
+}
+
 bool ReadLcdsMessage(const Vorn::NativeValue& message, const std::string& where, ScenarioStep* step,
                      std::string* error)
 {
@@ -161,6 +195,7 @@ bool ReadLcdsMessage(const Vorn::NativeValue& message, const std::string& where,
     }
     const auto members = Members(message);
     if (!CheckUniqueKeys(members, where + " lcdsMessage", error)) return false;
+    if (!CheckKnown(members, LcdsMessageKeys(), where + " lcdsMessage", error)) return false;
     bool hasTypeName = false;
     for (const auto& [name, value] : members) {
         if (name == "typeName") {
@@ -172,13 +207,70 @@ bool ReadLcdsMessage(const Vorn::NativeValue& message, const std::string& where,
             if (!ReadText(*value, where, name, &step->clientId, error)) return false;
         } else if (name == "subtopic") {
             if (!ReadText(*value, where, name, &step->subtopic, error)) return false;
-        } else {
-            *error = where + ": unknown key " + Quoted(name) + " in lcdsMessage";
-            return false;
         }
     }
     if (!hasTypeName || step->typeName.empty()) {
         *error = where + ": lcdsMessage needs a non-empty \"typeName\"";
+        return false;
+    }
+    return true;
+}
+
+bool ReadServiceProxyEvent(const Vorn::NativeValue& object, const std::string& where, ScenarioStep* step,
+                           std::string* error)
+{
+    const std::string inside = where + " serviceProxyEvent";
+    if (object.kind.Get() != Vorn::NativeKindStructure) {
+        *error = WrongKind(where, "serviceProxyEvent", "an object", object);
+        return false;
+    }
+    const auto members = Members(object);
+    if (!CheckUniqueKeys(members, inside, error) || !CheckKnown(members, ServiceProxyEventKeys(), inside, error)) {
+        return false;
+    }
+    step->event.status = "200";
+    bool hasKind = false;
+    bool hasPayload = false;
+    for (const auto& [name, value] : members) {
+        if (name == "kind") {
+            std::string kind;
+            if (!ReadText(*value, inside, name, &kind, error)) return false;
+            const ScenarioStep::EventKind kinds[] = {ScenarioStep::EventKind::Uuid, ScenarioStep::EventKind::Method,
+                                                     ScenarioStep::EventKind::Async};
+            for (const ScenarioStep::EventKind candidate : kinds) {
+                if (kind == EventKindName(candidate)) {
+                    step->eventKind = candidate;
+                    hasKind = true;
+                }
+            }
+            if (!hasKind) {
+                *error = inside + ": \"kind\" must be \"uuid\", \"method\" or \"async\", not " + Quoted(kind);
+                return false;
+            }
+        } else if (name == "payload") {
+            hasPayload = true;
+            if (!CopyValue(*value, inside + " payload", &step->value, error)) return false;
+        } else if (name == "payloadText") {
+            std::string text;
+            if (!ReadText(*value, inside, name, &text, error)) return false;
+            step->payloadText = std::move(text);
+        } else if (name == "status" && IsNumber(*value)) {
+            step->event.status = NativeToJson(*value);
+        } else {
+            std::string* const texts[] = {&step->event.uuid, &step->event.serviceName, &step->event.methodName,
+                                          &step->event.status, &step->event.error};
+            const char* const names[] = {"uuid", "serviceName", "methodName", "status", "error"};
+            for (size_t i = 0; i < std::size(names); ++i) {
+                if (name == names[i] && !ReadText(*value, inside, name, texts[i], error)) return false;
+            }
+        }
+    }
+    if (!hasKind) {
+        *error = inside + ": needs a \"kind\": \"uuid\", \"method\" or \"async\"";
+        return false;
+    }
+    if (hasPayload && step->payloadText) {
+        *error = inside + ": \"payload\" and \"payloadText\" exclude each other";
         return false;
     }
     return true;
@@ -197,14 +289,34 @@ const std::vector<StepShape>& StepShapes()
         {"set", ScenarioStep::Kind::Set, {"value"}},
         {"delete", ScenarioStep::Kind::Delete, {}},
         {"lcdsMessage", ScenarioStep::Kind::LcdsMessage, {}},
+        {"serviceProxyEvent", ScenarioStep::Kind::ServiceProxyEvent, {}},
+        {"together", ScenarioStep::Kind::Together, {}},
         {"advance", ScenarioStep::Kind::Advance, {}},
     };
     return shapes;
 }
 
-bool ReadStep(const Vorn::NativeValue& item, size_t number, ScenarioStep* step, std::string* error)
+const ScenarioKeySet& StepKeys()
 {
-    const std::string where = "step " + std::to_string(number);
+    static const ScenarioKeySet keys = [] {
+        std::vector<std::string_view> names;
+        for (const StepShape& shape : StepShapes()) {
+            names.push_back(shape.key);
+            names.insert(names.end(), shape.others.begin(), shape.others.end());
+        }
+        return ScenarioKeySet("Steps", std::move(names));
+    }();
+    return keys;
+}
+
+// What a step inside "together" may do: start something, not move time or nest.
+bool StartsAlongside(ScenarioStep::Kind kind)
+{
+    return kind != ScenarioStep::Kind::Together && kind != ScenarioStep::Kind::Advance;
+}
+
+bool ReadStep(const Vorn::NativeValue& item, const std::string& where, ScenarioStep* step, std::string* error)
+{
     if (item.kind.Get() != Vorn::NativeKindStructure) {
         *error = where + ": a step must be an object, not " + std::string(NativeKindName(item.kind.Get()));
         return false;
@@ -225,8 +337,9 @@ bool ReadStep(const Vorn::NativeValue& item, size_t number, ScenarioStep* step, 
         }
     }
     if (shape == nullptr) {
-        *error = where + ": unknown step; a step holds one of \"request\", \"set\", \"delete\", \"lcdsMessage\", "
-                         "\"advance\"";
+        std::string kinds;
+        for (const StepShape& candidate : StepShapes()) kinds += (kinds.empty() ? "" : ", ") + Quoted(candidate.key);
+        *error = where + ": unknown step; a step holds one of " + kinds;
         return false;
     }
     for (const auto& [name, value] : members) {
@@ -264,6 +377,25 @@ bool ReadStep(const Vorn::NativeValue& item, size_t number, ScenarioStep* step, 
             return ReadPath(main, where, "delete", &step->path, error);
         case ScenarioStep::Kind::LcdsMessage:
             return ReadLcdsMessage(main, where, step, error);
+        case ScenarioStep::Kind::ServiceProxyEvent:
+            return ReadServiceProxyEvent(main, where, step, error);
+        case ScenarioStep::Kind::Together: {
+            if (main.kind.Get() != Vorn::NativeKindCollection || main.collection.size.Get() == 0) {
+                *error = where + ": \"together\" must be a non-empty array of steps";
+                return false;
+            }
+            const Vorn::NativeValue* items = main.collection.data.Get();
+            step->together.resize(main.collection.size.Get());
+            for (size_t i = 0; i < step->together.size(); ++i) {
+                const std::string inner = where + " together[" + std::to_string(i) + "]";
+                if (!ReadStep(items[i], inner, &step->together[i], error)) return false;
+                if (!StartsAlongside(step->together[i].kind)) {
+                    *error = inner + ": \"together\" holds no \"advance\" and no \"together\"";
+                    return false;
+                }
+            }
+            return true;
+        }
         case ScenarioStep::Kind::Advance:
             if (!IsNumber(main)) {
                 *error = WrongKind(where, "advance", "a number of seconds", main);
@@ -321,6 +453,25 @@ bool ReadScripts(const Vorn::NativeValue& section, const char* name, Load load, 
 
 }  // namespace
 
+std::vector<const ScenarioKeySet*> AcceptedScenarioKeys()
+{
+    return {&TopKeys(),        &StepKeys(),           &LcdsMessageKeys(), &ServiceProxyEventKeys(),
+            &ServiceProxyAnswerKeys(), &LcdsAnswerKeys(), &StreamFormKeys()};
+}
+
+const char* EventKindName(ScenarioStep::EventKind kind)
+{
+    switch (kind) {
+        case ScenarioStep::EventKind::Uuid:
+            return "uuid";
+        case ScenarioStep::EventKind::Method:
+            return "method";
+        case ScenarioStep::EventKind::Async:
+            return "async";
+    }
+    return "";
+}
+
 bool ParseRequestLine(std::string_view line, std::string* method, std::string* url)
 {
     const size_t space = line.find(' ');
@@ -343,6 +494,14 @@ std::string DescribeStep(const ScenarioStep& step)
             return "delete " + step.path;
         case ScenarioStep::Kind::LcdsMessage:
             return "lcdsMessage " + step.typeName;
+        case ScenarioStep::Kind::ServiceProxyEvent:
+            return std::string("serviceProxyEvent ") + EventKindName(step.eventKind) + " " + step.event.serviceName +
+                   "." + step.event.methodName;
+        case ScenarioStep::Kind::Together: {
+            std::string text = "together:";
+            for (const ScenarioStep& inner : step.together) text += " [" + DescribeStep(inner) + "]";
+            return text;
+        }
         case ScenarioStep::Kind::Advance: {
             char text[64];
             std::snprintf(text, sizeof text, "advance %g", step.seconds);
@@ -369,6 +528,8 @@ bool ParseScenario(std::string_view text, Scenario* out, std::string* error)
     const auto members = Members(top);
     if (!CheckUniqueKeys(members, "scenario", error)) return false;
 
+    if (!CheckKnown(members, TopKeys(), "scenario", error)) return false;
+
     Scenario scenario;
     for (const auto& [name, value] : members) {
         if (name == "coreVersion") {
@@ -392,6 +553,13 @@ bool ParseScenario(std::string_view text, Scenario* out, std::string* error)
             }
         } else if (name == "lcds") {
             if (!ReadScripts(*value, "lcds", &GameServer::LoadLcdsScripts, &scenario.lcds, error)) return false;
+        } else if (name == "streams") {
+            StreamScripts probe;
+            std::string problem;
+            if (!probe.Load(*value, error) || !HostValue::CopyOf(*value, &scenario.streams, &problem)) {
+                if (!problem.empty()) *error = "streams: " + problem;
+                return false;
+            }
         } else if (name == "steps") {
             if (value->kind.Get() != Vorn::NativeKindCollection) {
                 *error = WrongKind("scenario", name, "an array of steps", *value);
@@ -401,12 +569,8 @@ bool ParseScenario(std::string_view text, Scenario* out, std::string* error)
             const uint32_t count = items != nullptr ? value->collection.size.Get() : 0;
             scenario.steps.resize(count);
             for (uint32_t i = 0; i < count; ++i) {
-                if (!ReadStep(items[i], i + 1, &scenario.steps[i], error)) return false;
+                if (!ReadStep(items[i], "step " + std::to_string(i + 1), &scenario.steps[i], error)) return false;
             }
-        } else {
-            *error = "scenario: unknown key " + Quoted(name) +
-                     " (known: coreVersion, description, resources, serviceProxy, lcds, steps)";
-            return false;
         }
     }
     *out = std::move(scenario);

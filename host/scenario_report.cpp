@@ -217,6 +217,11 @@ void ScenarioReport::PrintForPeople(const Vorn::NativeValue& line)
             std::fprintf(out_, "delete %s%s\n", text("delete").c_str(), found == false ? " (it held nothing)" : "");
         } else if (member("lcdsMessage") != nullptr) {
             std::fprintf(out_, "lcdsMessage %s\n", text("lcdsMessage").c_str());
+        } else if (member("serviceProxyEvent") != nullptr) {
+            std::fprintf(out_, "serviceProxyEvent %s %s%s%s\n", text("serviceProxyEvent").c_str(), text("name").c_str(),
+                         text("uuid").empty() ? "" : " uuid ", text("uuid").c_str());
+        } else if (member("together") != nullptr) {
+            std::fprintf(out_, "together, %s steps\n", text("together").c_str());
         } else if (member("advance") != nullptr) {
             std::fprintf(out_, "advance %s s\n", text("advance").c_str());
         } else {
@@ -241,6 +246,10 @@ void ScenarioReport::PrintForPeople(const Vorn::NativeValue& line)
                      payload != nullptr ? NativeToJson(*payload).c_str() : "null");
     } else if (kind == "invoke") {
         std::fprintf(out_, "  invoke %s args: %s\n", text("invoke").c_str(), text("args").c_str());
+    } else if (kind == "stream") {
+        std::fprintf(out_, "  stream %s: %s reads, %s bytes, %s yields, deleted %s times%s\n", text("stream").c_str(),
+                     text("reads").c_str(), text("bytes").c_str(), text("yields").c_str(), text("deletes").c_str(),
+                     text("failed") == "true" ? ", the read failed" : "");
     } else if (kind == "job") {
         std::fprintf(out_, "  job %s after %s s\n", text("job").c_str(), text("delay").c_str());
     } else if (kind == "log") {

@@ -137,6 +137,17 @@ void ScenarioRunner::ReportRecords(size_t step)
               {"level", HostValue::String(LevelWord(line.level))},
               {"step", Number(step)}});
     }
+    const auto& streams = host_.Streams();
+    for (; cursor_.streams < streams.size(); ++cursor_.streams) {
+        const StreamRecord& stream = streams[cursor_.streams];
+        Emit({{"stream", HostValue::String(stream.request)},
+              {"reads", Number(stream.reads)},
+              {"bytes", Number(stream.bytes)},
+              {"yields", Number(stream.yields)},
+              {"deletes", Number(stream.deletes)},
+              {"failed", HostValue::Bool(stream.failed)},
+              {"step", Number(step)}});
+    }
     const auto& errors = host_.Errors();
     for (; cursor_.errors < errors.size(); ++cursor_.errors) {
         Emit({{"hostError", HostValue::String(errors[cursor_.errors])}, {"step", Number(step)}});
@@ -158,13 +169,19 @@ bool ScenarioRunner::Prepare()
         Fail(0, error);
         return false;
     }
+    if (scenario_.streams.Kind() != Vorn::NativeKindEmpty && !streams_.Load(scenario_.streams.Native(), &error)) {
+        Fail(0, error);
+        return false;
+    }
+    // An error answer has no body to stream, and uses no form.
+    host_.SetAnswerHook([this](const HostCall& call, HostAnswer& answer) {
+        if (!answer.error) answer.stream = streams_.Next(call.method, call.path);
+    });
     return true;
 }
 
-bool ScenarioRunner::RunStep(const ScenarioStep& step, size_t number, PluginSession& session)
+void ScenarioRunner::StartStep(const ScenarioStep& step, size_t number, PluginSession& session)
 {
-    const std::string name = "step " + std::to_string(number) + " (" + DescribeStep(step) + ")";
-    bool settled = true;
     switch (step.kind) {
         case ScenarioStep::Kind::Request: {
             EndpointCallOptions call;
@@ -177,30 +194,63 @@ bool ScenarioRunner::RunStep(const ScenarioStep& step, size_t number, PluginSess
                   {"status", HostValue::Unsigned(response.ShownStatus())},
                   {"error", TextOrNull(response.error)},
                   {"value", response.Succeeded() ? response.value.Clone() : HostValue()}});
-            settled = host_.RunUntilIdle();
             break;
         }
         case ScenarioStep::Kind::Set:
             Emit({{"step", Number(number)}, {"set", HostValue::String(step.path)}});
             host_.SetResource(step.path, minter_.Expand(step.value.Native()));
-            settled = host_.RunUntilIdle();
             break;
         case ScenarioStep::Kind::Delete: {
             const bool found = host_.DeleteResource(step.path);
             Emit({{"step", Number(number)}, {"delete", HostValue::String(step.path)}, {"found", HostValue::Bool(found)}});
-            settled = host_.RunUntilIdle();
             break;
         }
         case ScenarioStep::Kind::LcdsMessage:
             Emit({{"step", Number(number)}, {"lcdsMessage", HostValue::String(step.typeName)}});
             host_.PushLcdsMessage(step.typeName, minter_.Expand(step.value.Native()), step.clientId, step.subtopic);
-            settled = host_.RunUntilIdle();
+            break;
+        case ScenarioStep::Kind::ServiceProxyEvent: {
+            ServiceProxyEvent event = step.event;
+            event.payload = step.payloadText ? *step.payloadText
+                                             : step.value.Kind() == Vorn::NativeKindEmpty
+                                                   ? std::string()
+                                                   : NativeToJson(minter_.Expand(step.value.Native()).Native());
+            Emit({{"step", Number(number)},
+                  {"serviceProxyEvent", HostValue::String(EventKindName(step.eventKind))},
+                  {"name", HostValue::String(event.serviceName + "." + event.methodName)},
+                  {"uuid", HostValue::String(event.uuid)}});
+            switch (step.eventKind) {
+                case ScenarioStep::EventKind::Uuid:
+                    gateway_.PostUuidEvent(session.Handle(), event);
+                    break;
+                case ScenarioStep::EventKind::Method:
+                    gateway_.PostMethodEvent(session.Handle(), event);
+                    break;
+                case ScenarioStep::EventKind::Async:
+                    gateway_.PostAsyncEvent(session.Handle(), event);
+                    break;
+            }
+            break;
+        }
+        case ScenarioStep::Kind::Together:
+            Emit({{"step", Number(number)}, {"together", Number(step.together.size())}});
+            // Each starts from a host task of one round: a request that waits lets the ones after
+            // it start inside its wait.
+            for (const ScenarioStep& inner : step.together) {
+                host_.PostTask([this, &inner, number, &session] { StartStep(inner, number, session); });
+            }
             break;
         case ScenarioStep::Kind::Advance:
             Emit({{"step", Number(number)}, {"advance", HostValue::Float(step.seconds)}});
-            settled = host_.Advance(step.seconds);
             break;
     }
+}
+
+bool ScenarioRunner::RunStep(const ScenarioStep& step, size_t number, PluginSession& session)
+{
+    const std::string name = "step " + std::to_string(number) + " (" + DescribeStep(step) + ")";
+    StartStep(step, number, session);
+    const bool settled = step.kind == ScenarioStep::Kind::Advance ? host_.Advance(step.seconds) : host_.RunUntilIdle();
     ReportRecords(number);
     if (!settled) {
         Fail(number, name + ": the host's work did not settle within " +

@@ -39,10 +39,13 @@ struct ScenarioRunOptions {
 //   {"start": bool, "plugin", "coreVersion", "step": 0}
 //   {"step": N, "request": "GET /x", "status", "error": text or null, "value"}
 //   {"step": N, "set" | "delete" | "lcdsMessage" | "advance": ...}  ("found" for delete)
+//   {"step": N, "serviceProxyEvent": kind, "name": "service.method", "uuid"}
+//   {"step": N, "together": count}, then the lines of its steps as they start and answer
 //   {"event", "uri", "eventType", "data", "step"}      events the plugin sent
 //   {"call": "service.method", "payload", "step"}     service-proxy calls it made
 //   {"invoke": "destination.method", "args", "step"}  LCDS calls it made
 //   {"job", "delay", "step"}                          jobs it scheduled
+//   {"stream": "METHOD url", "reads", "bytes", "yields", "deletes", "failed", "step"}  streamed replies
 //   {"log", "level", "step"}                          with ScenarioRunOptions::log
 //   {"hostError", "step"}, {"failure", "step"}, {"shutdown", "stillSubscribed"},
 //   {"memory": {"bytesInUse", "blocksInUse", then the plugin's six counters}}  read after Shutdown
@@ -85,10 +88,13 @@ private:
         size_t jobs = 0;
         size_t logs = 0;
         size_t errors = 0;
+        size_t streams = 0;
     };
 
     bool Prepare();
     bool RunStep(const ScenarioStep& step, size_t number, PluginSession& session);
+    // Reports the step and does what it does, without running the rounds it sets going.
+    void StartStep(const ScenarioStep& step, size_t number, PluginSession& session);
     // Lines for what the host recorded since the last call.
     void ReportRecords(size_t step);
     void Fail(size_t step, std::string message);
@@ -101,6 +107,7 @@ private:
     PluginHost host_;
     GameServer server_;
     LoginGateway gateway_;
+    StreamScripts streams_;
     TokenMinter minter_;
     Cursor cursor_;
     std::vector<std::string> failures_;

@@ -268,6 +268,24 @@ TEST_F(LoginGatewayTest, RepeatedUuidHandsOutTheUuidOfTheRequestBefore)
     EXPECT_EQ(AnswerJsons(), (std::vector<std::string>{EventJson(first, "1"), EventJson(first, "2")}));
 }
 
+TEST_F(LoginGatewayTest, AGivenRequestUuidIsHandedOutAndRepeatedAsTheLastOne)
+{
+    ServiceProxyScript given = Answer("1");
+    given.requestUuid = "chosen";
+    ServiceProxyScript again = Answer("2");
+    again.repeatUuid = true;
+    server.ScriptServiceProxy("leagues.getAllMyLeagues", {given, again, Answer("3")});
+    const std::string first = RequestUuid("leagues", "getAllMyLeagues").text;
+    const std::string second = RequestUuid("leagues", "getAllMyLeagues").text;
+    const std::string third = RequestUuid("leagues", "getAllMyLeagues").text;
+    host.RunUntilIdle();
+    EXPECT_EQ(first, "chosen");
+    EXPECT_EQ(second, "chosen");
+    EXPECT_NE(third, "chosen");
+    EXPECT_EQ(AnswerJsons(),
+              (std::vector<std::string>{EventJson("chosen", "1"), EventJson("chosen", "2"), EventJson(third, "3")}));
+}
+
 // --- Answers that never come
 
 class GatewayTimeoutTest : public LoginGatewayTest {
