@@ -72,6 +72,46 @@ TEST_F(CountingAllocatorTest, PeakIsTheLargestAmountEverInUse)
     Free(third);
 }
 
+// Blocks at the peak are the blocks in use when it was stored: allocations less frees, also
+// when frees came before the peak.
+TEST_F(CountingAllocatorTest, BlocksAtThePeakAreThoseInUseWhenItIsReached)
+{
+    const struct {
+        const char* what;
+        size_t earlier[3];  // allocated, then freed before the peak
+        size_t kept[3];     // allocated and still held at the peak (0 ends the list)
+        uint64_t blocksAtPeak;
+    } cases[] = {
+        {"one small block freed, then one large", {64, 0, 0}, {4000, 0, 0}, 1},
+        {"three freed, then two held", {32, 48, 80}, {3000, 5000, 0}, 2},
+        {"two freed, then three held", {16, 16, 0}, {2000, 2000, 2000}, 3},
+    };
+    for (const auto& c : cases) {
+        counters = MemoryCounters{};
+        uint64_t frees = 0;
+        for (size_t size : c.earlier) {
+            if (size != 0) {
+                Free(Alloc(size));
+                ++frees;
+            }
+        }
+        void* held[3] = {};
+        uint64_t inUse = 0;
+        for (size_t index = 0; index < 3 && c.kept[index] != 0; ++index) {
+            held[index] = Alloc(c.kept[index]);
+            inUse += Usable(held[index]);
+        }
+        const MemoryCounterValues values = Read();
+        EXPECT_EQ(values.peakBytesInUse, inUse) << c.what;
+        EXPECT_EQ(values.blocksInUseAtPeak, c.blocksAtPeak) << c.what;
+        EXPECT_EQ(values.allocations, frees + c.blocksAtPeak) << c.what;
+        EXPECT_EQ(values.frees, frees) << c.what;
+        for (void* block : held) {
+            Free(block);
+        }
+    }
+}
+
 TEST_F(CountingAllocatorTest, FreeOfNullCountsNothing)
 {
     Free(nullptr);

@@ -322,5 +322,51 @@ TEST_F(PagePoolTest, RegionGivenBackToTheSystemIsLeftUnpoisoned)
 }
 #endif
 
+
+// The process-wide pool keeps sixteen wholly free regions for reuse and gives every further one
+// back at once; the kept ones go back when asked.
+TEST_F(PagePoolTest, TheProcessPoolKeepsSixteenFreeRegionsAndGivesBackTheRest)
+{
+    PagePool& instance = PagePool::Instance();
+    instance.ReleaseKeptRegions();
+    const size_t regionsBefore = instance.RegionCount();
+    const uint64_t releasedBefore = RegionsReleased();
+
+    // The free pages of partly used regions are handed out first; every page after them comes
+    // from a fresh region, so seventeen regions are taken whole.
+    constexpr size_t kRegions = 17;
+    std::vector<void*> partly(instance.FreePageCount());
+    for (void*& page : partly) {
+        page = instance.AcquirePage();
+    }
+    std::vector<void*> whole(kRegions * PagePool::kPagesPerRegion);
+    for (void*& page : whole) {
+        page = instance.AcquirePage();
+        ASSERT_NE(page, nullptr);
+    }
+    ASSERT_EQ(instance.RegionCount(), regionsBefore + kRegions);
+
+    for (void* page : whole) {
+        instance.ReleasePage(page);
+    }
+    EXPECT_EQ(RegionsReleased() - releasedBefore, kRegions - 16);
+    EXPECT_EQ(instance.RegionCount(), regionsBefore + 16);
+    EXPECT_EQ(instance.FreePageCount(), 16 * PagePool::kPagesPerRegion);
+
+    // A kept region serves again without asking the system for memory.
+    const uint64_t reservedBefore = RegionsReserved();
+    void* again = instance.AcquirePage();
+    EXPECT_NE(again, nullptr);
+    EXPECT_EQ(RegionsReserved(), reservedBefore);
+    instance.ReleasePage(again);
+
+    instance.ReleaseKeptRegions();
+    EXPECT_EQ(RegionsReleased() - releasedBefore, kRegions);
+    EXPECT_EQ(instance.RegionCount(), regionsBefore);
+    for (void* page : partly) {
+        instance.ReleasePage(page);
+    }
+}
+
 }  // namespace
 }  // namespace Vorn

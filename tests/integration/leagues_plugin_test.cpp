@@ -199,6 +199,61 @@ TEST_F(LeaguesPluginTest, StartUpRefreshRunsBeforeTheSwitchesAreKnownAndAsksNoSe
     EXPECT_EQ(NotificationPublications(), 1u);
 }
 
+TEST_F(LeaguesPluginTest, TheStartUpRefreshWarnsOnceThatTheServiceIsNotAvailable)
+{
+    SignIn();
+    host_.SeedResource(kSeasonReward, Json("{}"));
+
+    LoadAndStart();
+
+    EXPECT_THAT(WarningsAndErrorsSince(0),
+                ElementsAre("1 LoadSummonerLeaguesData called while League service is not available."));
+}
+
+TEST_F(LeaguesPluginTest, ASeasonRewardDeleteAsTheFirstEventStillRefreshes)
+{
+    SignIn();
+    host_.SeedResource(kServiceEnabled, Json("true"));
+    server_.ScriptServiceProxy("leagues.getMyLeaguePositions", {TavHost::ServiceProxyScript{}});
+    LoadAndStart();
+    ASSERT_EQ(NotificationPublications(), 0u);
+
+    // Not there at Start, so the Delete is the first event the plugin sees of it.
+    host_.SeedResource(kSeasonReward, Json("{}"));
+    ASSERT_TRUE(host_.DeleteResource(kSeasonReward));
+    ASSERT_TRUE(host_.RunUntilIdle());
+
+    ASSERT_EQ(gateway_.ServiceProxyCalls().size(), 1u);
+    EXPECT_EQ(gateway_.ServiceProxyCalls()[0].method, "getMyLeaguePositions");
+    EXPECT_EQ(NotificationPublications(), 1u);
+    Set(kSeasonReward, "{}");
+    EXPECT_EQ(gateway_.ServiceProxyCalls().size(), 1u);
+    EXPECT_EQ(NotificationPublications(), 1u);
+}
+
+TEST_F(LeaguesPluginTest, ALoginDataPacketDeleteRefreshesNothing)
+{
+    SignIn();
+    host_.SeedResource(kServiceEnabled, Json("true"));
+    host_.SeedResource(kDataPacket, Json(R"({"simpleMessages":[]})"));
+    server_.ScriptServiceProxy("leagues.getMyLeaguePositions",
+                               {TavHost::ServiceProxyScript{}, TavHost::ServiceProxyScript{}});
+    LoadAndStart();
+    Set(kSeasonReward, "{}");
+    ASSERT_EQ(gateway_.ServiceProxyCalls().size(), 1u);
+    ASSERT_EQ(NotificationPublications(), 1u);
+
+    ASSERT_TRUE(host_.DeleteResource(kDataPacket));
+    ASSERT_TRUE(host_.RunUntilIdle());
+
+    EXPECT_EQ(gateway_.ServiceProxyCalls().size(), 1u);
+    EXPECT_EQ(NotificationPublications(), 1u);
+    // An update of the packet does refresh.
+    Set(kDataPacket, R"({"simpleMessages":[]})");
+    EXPECT_EQ(gateway_.ServiceProxyCalls().size(), 2u);
+    EXPECT_EQ(NotificationPublications(), 2u);
+}
+
 TEST_F(LeaguesPluginTest, RefreshAsksForThePositionsOnceTheServiceIsOn)
 {
     SignIn();
@@ -262,6 +317,30 @@ TEST_F(LeaguesPluginTest, GameflowPhasesHoldNotificationsBackAndReleaseThemOnce)
     ASSERT_TRUE(host_.DeleteResource(kGameflow));
     ASSERT_TRUE(host_.RunUntilIdle());
     EXPECT_EQ(NotificationPublications(), 2u);
+}
+
+// Every phase in turn, each followed by Lobby: leaving a phase that held notifications back
+// publishes the list once; leaving any other phase publishes nothing.
+TEST_F(LeaguesPluginTest, EachGameflowPhaseHoldsNotificationsBackOrNot)
+{
+    LoadAndStart();
+    const struct {
+        const char* phase;
+        bool heldBack;
+    } cases[] = {
+        {"None", false},          {"Lobby", false},          {"Matchmaking", false},
+        {"CheckedIntoTournament", false}, {"ReadyCheck", true}, {"ChampSelect", true},
+        {"GameStart", true},      {"FailedToLaunch", true},  {"InProgress", true},
+        {"Reconnect", true},      {"WaitingForStats", true}, {"PreEndOfGame", true},
+        {"EndOfGame", false},     {"TerminatedInError", false},
+    };
+    for (const auto& c : cases) {
+        const size_t before = NotificationPublications();
+        Set(kGameflow, std::string(R"({"phase":")") + c.phase + R"("})");
+        EXPECT_EQ(NotificationPublications(), before) << "entering " << c.phase;
+        Set(kGameflow, R"({"phase":"Lobby"})");
+        EXPECT_EQ(NotificationPublications(), before + (c.heldBack ? 1 : 0)) << "leaving " << c.phase;
+    }
 }
 
 TEST_F(LeaguesPluginTest, NotificationsAnswerAnEmptyListAndUnknownIdsCannotBeAcknowledged)

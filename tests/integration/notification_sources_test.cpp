@@ -189,6 +189,48 @@ TEST_F(PluginNotificationSourcesTest, LoginDataPacketNotificationsAreListedAndAc
     EXPECT_FALSE(list[1].acknowledged);
 }
 
+// Series wins are a 32-bit number: only the low 32 bits of what the message says count, with
+// their sign, for the message key and for the wins listed.
+TEST_F(PluginNotificationSourcesTest, SeriesWinsAreReadAsSigned32Bit)
+{
+    const struct {
+        const char* wins;
+        const char* type;
+        uint64_t listedWins;
+    } cases[] = {
+        {"4294967297", "LEAGUES_MESSAGE_PROMOHELPER_MINISERIES_START_SINGULAR", 1},
+        {"4294967296", "LEAGUES_MESSAGE_MINISERIES_START", 0},
+        {"4294967298", "LEAGUES_MESSAGE_PROMOHELPER_MINISERIES_START_PLURAL", 2},
+        {"4294967295", "LEAGUES_MESSAGE_PROMOHELPER_MINISERIES_START_PLURAL", ~0ull},
+    };
+    std::string messages;
+    for (const auto& c : cases) {
+        messages += std::string(messages.empty() ? "" : ",") + R"({"accountId":2100,"msgId":"s-)" + c.wins +
+                    R"(","type":"leagues","params":["{\"notifyReason\":\"MINISERIES_START\",\"leagueItem\":)" +
+                    R"({\"tier\":\"GOLD\",\"rank\":\"II\",\"miniSeries\":{\"progress\":\"WNN\",\"wins\":)" +
+                    c.wins + R"(}}}"]})";
+    }
+    SignIn(false);
+    host_.SeedResource(kDataPacket, Json(R"({"simpleMessages":[)" + messages + "]}"));
+    LoadAndStart();
+
+    const TavHost::HostResponse response = session_->CallEndpoint(kGet, kNotifications);
+    ASSERT_TRUE(response.Succeeded()) << response.error.value_or("");
+    const std::vector<Listed> list = ReadList(response.value.Native());
+    ASSERT_EQ(list.size(), std::size(cases));
+    const Vorn::NativeValue* elements = response.value.Native().collection.data.Get();
+    for (size_t index = 0; index < list.size(); ++index) {
+        const Vorn::NativeValue& element = elements[index];
+        const Vorn::NativeValue* data = TavHost::NativeMember(element, "data");
+        ASSERT_NE(data, nullptr);
+        ASSERT_NE(TavHost::NativeMember(*data, "miniseriesWins"), nullptr);
+        const uint64_t id = UnsignedOf(element, "id");
+        ASSERT_LT(id, std::size(cases));
+        EXPECT_EQ(TextOf(element, "type"), cases[id].type) << "wins " << cases[id].wins;
+        EXPECT_EQ(UnsignedOf(*data, "miniseriesWins"), cases[id].listedWins) << "wins " << cases[id].wins;
+    }
+}
+
 TEST_F(PluginNotificationSourcesTest, AServerMessageMakesANotificationAndPublishesTheLeaguesAndTheList)
 {
     SignIn(true);

@@ -320,6 +320,37 @@ TEST_F(SignedLeaguesTest, AServerFailureIsLoggedAndAnsweredWithItsTextUnformatte
     EXPECT_TRUE(RevalidationJobs().empty());
 }
 
+// A load that fails after one that succeeded keeps the cached positions: they are still answered
+// without asking the server, and champion select still hands their token over.
+TEST_F(SignedLeaguesTest, AFailedLoadLeavesTheCacheAsItWas)
+{
+    const std::string solo = TokenExpiringIn(3600);
+    server_.ScriptServiceProxy(kLoadMethod,
+                               {Answer(Positions({Position("RANKED_SOLO_5x5", solo)})), Failing("LEAGUES_DOWN")});
+    server_.ScriptServiceProxy(kDraftMethod, {Answer("{}")});
+    SwitchOnAndStart();
+    const TavHost::HostResponse first = GetSignedLeagues();
+    ASSERT_TRUE(first.Succeeded());
+    const std::string cached = TavHost::NativeToJson(first.value.Native());
+    ASSERT_THAT(cached, HasSubstr(solo));
+
+    // The first SeasonReward event refreshes, and with signed leagues on that loads them again.
+    Set(kSeasonReward, "{}");
+    ASSERT_EQ(CallsOf(kLoadMethod), 2u);
+    EXPECT_EQ(LogCount(kError, "Failed to get my leagues: LEAGUES_DOWN"), 1u);
+
+    const TavHost::HostResponse after = GetSignedLeagues();
+    ASSERT_TRUE(after.Succeeded()) << after.error.value_or("");
+    EXPECT_EQ(TavHost::NativeToJson(after.value.Native()), cached);
+    EXPECT_EQ(CallsOf(kLoadMethod), 2u);
+    ASSERT_EQ(Publications().size(), 1u);
+    EXPECT_EQ(Publications()[0].eventType, "\"Create\"");
+
+    Set(kGameflow, R"({"phase":"ChampSelect","gameData":{"queue":{"type":"RANKED_SOLO_5x5"}}})");
+    ASSERT_EQ(CallsOf(kDraftMethod), 1u);
+    EXPECT_EQ(gateway_.ServiceProxyCalls().back().payload, R"({"prefix":"leagues","signedJWT":")" + solo + R"("})");
+}
+
 TEST_F(SignedLeaguesTest, NoTokenReachesALogLineOrAnErrorAnswerInClear)
 {
     const std::string token = TokenExpiringIn(3600);
@@ -567,6 +598,27 @@ TEST_F(SignedLeaguesTest, ChampionSelectHandsTheQueuesFirstTokenToTheDraftServic
     const TavHost::ServiceProxyCall& call = gateway_.ServiceProxyCalls().back();
     EXPECT_EQ(call.payload, R"({"prefix":"leagues","signedJWT":")" + flex + R"("})");
     EXPECT_EQ(LogCount(kOkay, "Successfully passed signed leagues game customization to RF"), 1u);
+}
+
+TEST_F(SignedLeaguesTest, TheTokenGoesToTheDraftServiceOncePerEntryIntoChampionSelect)
+{
+    const std::string solo = TokenExpiringIn(3600);
+    server_.ScriptServiceProxy(kLoadMethod, {Answer(Positions({Position("RANKED_SOLO_5x5", solo)}))});
+    server_.ScriptServiceProxy(kDraftMethod, {Answer("{}"), Answer("{}"), Answer("{}")});
+    SwitchOnAndStart();
+    ASSERT_TRUE(GetSignedLeagues().Succeeded());
+
+    const struct {
+        const char* phase;
+        size_t draftCalls;  // after the phase
+    } steps[] = {
+        {"Lobby", 0},       {"ChampSelect", 1}, {"ChampSelect", 1}, {"ChampSelect", 1},
+        {"InProgress", 1},  {"ChampSelect", 2}, {"Lobby", 2},       {"ChampSelect", 3},
+    };
+    for (const auto& step : steps) {
+        Set(kGameflow, std::string(R"({"phase":")") + step.phase + R"(","gameData":{"queue":{"type":"RANKED_SOLO_5x5"}}})");
+        EXPECT_EQ(CallsOf(kDraftMethod), step.draftCalls) << "after " << step.phase;
+    }
 }
 
 TEST_F(SignedLeaguesTest, ChampionSelectInAQueueWithoutAPositionCallsNothing)

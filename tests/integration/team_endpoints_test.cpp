@@ -200,6 +200,21 @@ TEST_F(TeamEndpointsTest, BothServerCallsTakeTheTeamIdRecord)
     EXPECT_EQ(LcdsArguments(1), R"([{"__class":"com.vornworks.team.TeamId","fullId":"TEAM-1"}])");
 }
 
+// The path names the team the servers are asked for; the answer names the team the server sent.
+TEST_F(TeamEndpointsTest, TheAnswersIdIsTheServersTeamIdNotThePath)
+{
+    ScriptLcds(kFindTeam, kTeamClass, kTeamBody);
+    ScriptLcds(kTeamStats, "java.util.ArrayList", "[]");
+    LoadAndStart();
+
+    const TavHost::HostResponse response = Get("/yev-leagues/v1/teams/asked-for");
+
+    ASSERT_TRUE(response.Succeeded()) << *response.error;
+    EXPECT_EQ(TeamAnswer(ValueJson(response)).Text("id"), "TEAM-1");
+    EXPECT_EQ(LcdsArguments(0), R"([{"__class":"com.vornworks.team.TeamId","fullId":"asked-for"}])");
+    EXPECT_EQ(LcdsArguments(1), R"([{"__class":"com.vornworks.team.TeamId","fullId":"asked-for"}])");
+}
+
 TEST_F(TeamEndpointsTest, ATeamWithAnEmptyRosterStillAsksForItsStatistics)
 {
     ScriptLcds(kFindTeam, kTeamClass, R"({"teamId":{"fullId":"T-0"},"name":"Nobody","roster":{"memberList":[]}})");

@@ -9,6 +9,7 @@
 
 #include "plugin/app_module.h"
 #include "plugin/fake_host_table.h"
+#include "plugin/scheduled_job.h"
 #include "plugin/steady_clock.h"
 #include "plugin/wait_result_types.h"
 
@@ -73,6 +74,38 @@ TEST_F(JobsAndWaitsTest, JobsRunOnceAndLeaveTheTable)
     host_.RunJob(0);
 
     EXPECT_THAT(ran, testing::ElementsAre("second", "first"));
+    EXPECT_EQ(module_.GetScheduledJobCount(), 0u);
+}
+
+// The host holds each job's table entry as its context; the ids count from 1 across every job
+// the module schedules, and one that has run leaves its id unused.
+TEST_F(JobsAndWaitsTest, JobIdsStartAtOneAndAreNeverReused)
+{
+    const auto idOf = [&](size_t index) { return static_cast<const ScheduledJob*>(host_.jobs.at(index).context)->id; };
+    module_.ScheduleJob("first", [] {}, FixedNow());
+    module_.ScheduleJob("second", [] {}, FixedNow());
+    module_.ScheduleJob("third", [] {}, FixedNow());
+    EXPECT_EQ(idOf(0), 1u);
+    EXPECT_EQ(idOf(1), 2u);
+    EXPECT_EQ(idOf(2), 3u);
+
+    host_.RunJob(2);
+    host_.RunJob(0);
+    module_.ScheduleJob("fourth", [] {}, FixedNow());
+    module_.ScheduleJob("fifth", [] {}, FixedNow());
+    EXPECT_EQ(idOf(3), 4u);
+    EXPECT_EQ(idOf(4), 5u);
+    EXPECT_EQ(idOf(1), 2u);
+    EXPECT_EQ(module_.GetScheduledJobCount(), 3u);
+
+    // Each job still runs its own callable after the others came and went.
+    std::vector<std::string> ran;
+    module_.ScheduleJob("sixth", [&] { ran.push_back("sixth"); }, FixedNow());
+    host_.RunJob(1);
+    host_.RunJob(3);
+    host_.RunJob(4);
+    host_.RunJob(5);
+    EXPECT_THAT(ran, testing::ElementsAre("sixth"));
     EXPECT_EQ(module_.GetScheduledJobCount(), 0u);
 }
 

@@ -93,6 +93,51 @@ TEST(HostRecordsLayout, StatisticsRecordIsSixCountersAndTwoZeroWords)
     for (const LayoutCase& c : cases) EXPECT_EQ(c.actual, c.expected) << c.what;
 }
 
+// The entries of the host's function table and of the plugin's callback record, in the host's
+// order: entry k at k pointers. Numbers written here, not taken from the shared header, so a swap
+// that both sides would agree on is still caught, at either pointer width.
+TEST(HostRecordsLayout, HostFunctionTableEntriesAreInTheHostsOrder)
+{
+    const size_t pointer = sizeof(void*);
+    const LayoutCase cases[] = {
+        {"Request", offsetof(HostFunctionTable, Request), 0 * pointer},
+        {"entry 1", offsetof(HostFunctionTable, Function1), 1 * pointer},
+        {"SendEvent", offsetof(HostFunctionTable, SendEvent), 2 * pointer},
+        {"Subscribe", offsetof(HostFunctionTable, Subscribe), 3 * pointer},
+        {"Unsubscribe", offsetof(HostFunctionTable, Unsubscribe), 4 * pointer},
+        {"ScheduleJob", offsetof(HostFunctionTable, ScheduleJob), 5 * pointer},
+        {"Yield", offsetof(HostFunctionTable, Yield), 6 * pointer},
+        {"BeginWait", offsetof(HostFunctionTable, BeginWait), 7 * pointer},
+        {"EndWait", offsetof(HostFunctionTable, EndWait), 8 * pointer},
+        {"Log", offsetof(HostFunctionTable, Log), 9 * pointer},
+        {"table size", sizeof(HostFunctionTable), 10 * pointer},
+    };
+    for (const LayoutCase& c : cases) EXPECT_EQ(c.actual, c.expected) << c.what;
+}
+
+TEST(HostRecordsLayout, PluginCallbacksAndTheirRecordsAreInTheHostsOrder)
+{
+    const size_t pointer = sizeof(void*);
+    // The init record's three version words, then pointers from the first pointer-aligned offset.
+    const size_t words = (12 + pointer - 1) / pointer * pointer;
+    const LayoutCase cases[] = {
+        {"Start", offsetof(PluginCallbacks, Start), 0 * pointer},
+        {"Shutdown", offsetof(PluginCallbacks, Shutdown), 1 * pointer},
+        {"GetMemoryCounters", offsetof(PluginCallbacks, GetMemoryCounters), 2 * pointer},
+        {"callbacks size", sizeof(PluginCallbacks), 3 * pointer},
+        {"HostApi.functions", offsetof(HostApi, functions), 0},
+        {"HostApi.pluginHandle", offsetof(HostApi, pluginHandle), 1 * pointer},
+        {"PluginInitRecord.major", offsetof(PluginInitRecord, major), 0},
+        {"PluginInitRecord.minor", offsetof(PluginInitRecord, minor), 4},
+        {"PluginInitRecord.patch", offsetof(PluginInitRecord, patch), 8},
+        {"PluginInitRecord.callbacks", offsetof(PluginInitRecord, callbacks), words + 0 * pointer},
+        {"PluginInitRecord.plugin", offsetof(PluginInitRecord, plugin), words + 1 * pointer},
+        {"PluginInitRecord.shortName", offsetof(PluginInitRecord, shortName), words + 2 * pointer},
+        {"PluginInitRecord.registration", offsetof(PluginInitRecord, registration), words + 3 * pointer},
+    };
+    for (const LayoutCase& c : cases) EXPECT_EQ(c.actual, c.expected) << c.what;
+}
+
 // Packed fields sit at odd offsets; their accessors must put the value's bytes exactly there.
 TEST(HostRecordsPackedFields, WriteLittleEndianBytesAtTheFieldOffset)
 {
