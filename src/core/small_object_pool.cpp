@@ -99,7 +99,8 @@ SmallObjectPool::~SmallObjectPool()
             }
         }
     }
-    // The inline pages go back to the general allocator, which need not unpoison them.
+    // The inline pages go back to the general allocator, which may be the host's and need not
+    // unpoison what it hands out again.
     VORN_UNPOISON_MEMORY(classes_, sizeof(SizeClass) * kClassCount);
     delete[] classes_;
 }
