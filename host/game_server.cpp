@@ -63,8 +63,7 @@ bool ReadServiceProxyAnswer(const Vorn::NativeValue& answer, const std::string& 
 {
     bool hasPayload = false;
     bool hasPayloadText = false;
-    const bool read = ReadScriptMembers(answer, where, ServiceProxyAnswerKeys(), error,
-                                        [&](std::string_view name, const Vorn::NativeValue& value) {
+    const auto readMember = [&](std::string_view name, const Vorn::NativeValue& value) {
         const char* notText = "must be a string";
         if (name == "payload") {
             hasPayload = true;
@@ -102,8 +101,8 @@ bool ReadServiceProxyAnswer(const Vorn::NativeValue& answer, const std::string& 
             if (!ReadUnsigned32(value, &script->requestStatus)) return "must be an unsigned 32-bit number";
         }
         return static_cast<const char*>(nullptr);
-    });
-    if (!read) return false;
+    };
+    if (!ReadScriptMembers(answer, where, ServiceProxyAnswerKeys(), error, readMember)) return false;
     if (hasPayload && hasPayloadText) {
         *error = where + ": \"payload\" and \"payloadText\" exclude each other";
         return false;
@@ -118,8 +117,7 @@ bool ReadServiceProxyAnswer(const Vorn::NativeValue& answer, const std::string& 
 bool ReadLcdsAnswer(const Vorn::NativeValue& answer, const std::string& where, LcdsScript* script, std::string* error)
 {
     std::string bodyProblem;
-    return ReadScriptMembers(answer, where, LcdsAnswerKeys(), error,
-                             [&](std::string_view name, const Vorn::NativeValue& value) {
+    const auto readMember = [&](std::string_view name, const Vorn::NativeValue& value) {
         if (name == "typeName") {
             if (!ReadText(value, &script->typeName)) return "must be a string";
         } else if (name == "body") {
@@ -134,7 +132,8 @@ bool ReadLcdsAnswer(const Vorn::NativeValue& answer, const std::string& where, L
             if (!ReadUnsigned32(value, &script->status)) return "must be an unsigned 32-bit number";
         }
         return static_cast<const char*>(nullptr);
-    });
+    };
+    return ReadScriptMembers(answer, where, LcdsAnswerKeys(), error, readMember);
 }
 
 // Every key of a section is taken as it is.
@@ -147,9 +146,9 @@ const char* AnyKey(const std::string&)
 
 const ScenarioKeySet& ServiceProxyAnswerKeys()
 {
-    static const ScenarioKeySet keys("serviceProxy answers",
-                                     {"payload", "payloadText", "error", "status", "deliver", "copies", "uuid",
-                                      "repeatUuid", "requestUuid", "requestError", "requestStatus"});
+    static const ScenarioKeySet keys(
+        "serviceProxy answers", {"payload", "payloadText", "error", "status", "deliver", "copies", "uuid", "repeatUuid",
+                                 "requestUuid", "requestError", "requestStatus"});
     return keys;
 }
 

@@ -563,8 +563,8 @@ void PluginHost::OpenStreamIn(Vorn::HostReply* reply, OutstandingReply& kept, Ho
                               std::string requestLine)
 {
     std::string body = answer.stream->text ? *answer.stream->text : NativeToJson(answer.value.Native());
-    auto stream = std::make_unique<OpenStream>(OpenStream{StreamedBody(std::move(body), *answer.stream),
-                                                          streamRecords_.size(), yieldCount_});
+    auto stream = std::make_unique<OpenStream>(
+        OpenStream{StreamedBody(std::move(body), *answer.stream), streamRecords_.size(), yieldCount_});
     streamRecords_.push_back(StreamRecord{});
     streamRecords_.back().request = std::move(requestLine);
     void* context = stream.get();

@@ -181,8 +181,8 @@ const ScenarioKeySet& LcdsMessageKeys()
 
 const ScenarioKeySet& ServiceProxyEventKeys()
 {
-    static const ScenarioKeySet keys(
-        "serviceProxyEvent", {"kind", "uuid", "serviceName", "methodName", "payload", "payloadText", "status", "error"});
+    static const ScenarioKeySet keys("serviceProxyEvent", {"kind", "uuid", "serviceName", "methodName", "payload",
+                                                           "payloadText", "status", "error"});
     return keys;
 }
 
@@ -455,8 +455,9 @@ bool ReadScripts(const Vorn::NativeValue& section, const char* name, Load load, 
 
 std::vector<const ScenarioKeySet*> AcceptedScenarioKeys()
 {
-    return {&TopKeys(),        &StepKeys(),           &LcdsMessageKeys(), &ServiceProxyEventKeys(),
-            &ServiceProxyAnswerKeys(), &LcdsAnswerKeys(), &StreamFormKeys()};
+    return {
+        &TopKeys(),        &StepKeys(),      &LcdsMessageKeys(), &ServiceProxyEventKeys(), &ServiceProxyAnswerKeys(),
+        &LcdsAnswerKeys(), &StreamFormKeys()};
 }
 
 const char* EventKindName(ScenarioStep::EventKind kind)

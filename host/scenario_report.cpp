@@ -247,7 +247,7 @@ void ScenarioReport::PrintForPeople(const Vorn::NativeValue& line)
     } else if (kind == "invoke") {
         std::fprintf(out_, "  invoke %s args: %s\n", text("invoke").c_str(), text("args").c_str());
     } else if (kind == "stream") {
-        std::fprintf(out_, "  stream %s: %s reads, %s bytes, %s yields, deleted %s times%s\n", text("stream").c_str(),
+        std::fprintf(out_, "  stream %s: %s reads, %s bytes, %s yields, %s deletes%s\n", text("stream").c_str(),
                      text("reads").c_str(), text("bytes").c_str(), text("yields").c_str(), text("deletes").c_str(),
                      text("failed") == "true" ? ", the read failed" : "");
     } else if (kind == "job") {

@@ -202,7 +202,9 @@ void ScenarioRunner::StartStep(const ScenarioStep& step, size_t number, PluginSe
             break;
         case ScenarioStep::Kind::Delete: {
             const bool found = host_.DeleteResource(step.path);
-            Emit({{"step", Number(number)}, {"delete", HostValue::String(step.path)}, {"found", HostValue::Bool(found)}});
+            Emit({{"step", Number(number)},
+                  {"delete", HostValue::String(step.path)},
+                  {"found", HostValue::Bool(found)}});
             break;
         }
         case ScenarioStep::Kind::LcdsMessage:
@@ -212,9 +214,9 @@ void ScenarioRunner::StartStep(const ScenarioStep& step, size_t number, PluginSe
         case ScenarioStep::Kind::ServiceProxyEvent: {
             ServiceProxyEvent event = step.event;
             event.payload = step.payloadText ? *step.payloadText
-                                             : step.value.Kind() == Vorn::NativeKindEmpty
-                                                   ? std::string()
-                                                   : NativeToJson(minter_.Expand(step.value.Native()).Native());
+                            : step.value.Kind() == Vorn::NativeKindEmpty
+                                ? std::string()
+                                : NativeToJson(minter_.Expand(step.value.Native()).Native());
             Emit({{"step", Number(number)},
                   {"serviceProxyEvent", HostValue::String(EventKindName(step.eventKind))},
                   {"name", HostValue::String(event.serviceName + "." + event.methodName)},

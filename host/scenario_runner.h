@@ -49,7 +49,8 @@ struct ScenarioRunOptions {
 //   {"log", "level", "step"}                          with ScenarioRunOptions::log
 //   {"hostError", "step"}, {"failure", "step"}, {"shutdown", "stillSubscribed"},
 //   {"memory": {"bytesInUse", "blocksInUse", then the plugin's six counters}}  read after Shutdown
-// Within a step: the step's own line, then calls, invokes, events, jobs, logs and host errors.
+// Within a step: the step's own line, then calls, invokes, events, streams, jobs, logs and host
+// errors.
 using ReportSink = std::function<void(const Vorn::NativeValue& line)>;
 
 // The plugin's allocations still live, from its process-wide counters.

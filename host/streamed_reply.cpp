@@ -19,8 +19,7 @@ constexpr uint64_t kMaxChunks = 100000;
 
 bool ReadStreamForm(const Vorn::NativeValue& value, const std::string& where, StreamForm* form, std::string* error)
 {
-    return ReadScriptMembers(value, where, StreamFormKeys(), error, [&](std::string_view name,
-                                                                        const Vorn::NativeValue& member) {
+    const auto readMember = [&](std::string_view name, const Vorn::NativeValue& member) {
         if (name == "text") {
             const std::optional<std::string_view> text = NativeText(member);
             if (!text) return "must be a string";
@@ -46,7 +45,8 @@ bool ReadStreamForm(const Vorn::NativeValue& value, const std::string& where, St
             form->failAt = static_cast<size_t>(*read);
         }
         return static_cast<const char*>(nullptr);
-    });
+    };
+    return ReadScriptMembers(value, where, StreamFormKeys(), error, readMember);
 }
 
 // "METHOD /path": a method the host knows and a path without a query.

@@ -33,8 +33,8 @@ struct StreamForm {
 struct StreamRecord {
     std::string request;  // "METHOD url"
     size_t reads = 0;
-    size_t bytes = 0;    // handed out
-    size_t yields = 0;   // host Yields from the reply to the stream's deletion
+    size_t bytes = 0;   // handed out
+    size_t yields = 0;  // host Yields from the reply to the stream's deletion
     size_t deletes = 0;
     bool failed = false;  // the scripted read failure was handed out
 };

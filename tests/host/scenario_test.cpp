@@ -111,6 +111,47 @@ TEST(ScenarioParseTest, ReadsEverySection)
     EXPECT_EQ(DescribeStep(scenario.steps[4]), "advance 1.5");
 }
 
+TEST(ScenarioParseTest, ReadsTheGatewaysEventsStepsStartedTogetherAndStreams)
+{
+    const char* text = R"({
+      "streams": {"GET /yev-summoner/v1/summoners/21": [{"chunks": [1, 0]}, {"failAt": 1}]},
+      "steps": [
+        {"serviceProxyEvent": {"kind": "method", "serviceName": "leagues", "methodName": "getAllMyLeagues",
+                               "payload": {"a": 1}, "status": 503}},
+        {"serviceProxyEvent": {"kind": "uuid", "uuid": "u-1", "payloadText": "x", "error": "E"}},
+        {"together": [{"request": "GET /a"}, {"set": "/b", "value": 1}]}
+      ]
+    })";
+    Scenario scenario;
+    std::string error;
+    ASSERT_TRUE(ParseScenario(text, &scenario, &error)) << error;
+    EXPECT_EQ(NativeToJson(scenario.streams.Native()),
+              R"({"GET /yev-summoner/v1/summoners/21":[{"chunks":[1,0]},{"failAt":1}]})");
+    ASSERT_EQ(scenario.steps.size(), 3u);
+
+    const ScenarioStep& method = scenario.steps[0];
+    EXPECT_EQ(method.kind, ScenarioStep::Kind::ServiceProxyEvent);
+    EXPECT_EQ(method.eventKind, ScenarioStep::EventKind::Method);
+    EXPECT_EQ(method.event.serviceName, "leagues");
+    EXPECT_EQ(method.event.methodName, "getAllMyLeagues");
+    EXPECT_EQ(method.event.status, "503");
+    EXPECT_EQ(NativeToJson(method.value.Native()), R"({"a":1})");
+    EXPECT_FALSE(method.payloadText.has_value());
+
+    const ScenarioStep& uuid = scenario.steps[1];
+    EXPECT_EQ(uuid.eventKind, ScenarioStep::EventKind::Uuid);
+    EXPECT_EQ(uuid.event.uuid, "u-1");
+    EXPECT_EQ(uuid.payloadText, "x");
+    EXPECT_EQ(uuid.event.error, "E");
+    EXPECT_EQ(uuid.event.status, "200");
+
+    const ScenarioStep& together = scenario.steps[2];
+    EXPECT_EQ(together.kind, ScenarioStep::Kind::Together);
+    ASSERT_EQ(together.together.size(), 2u);
+    EXPECT_EQ(together.together[1].kind, ScenarioStep::Kind::Set);
+    EXPECT_EQ(DescribeStep(together), "together: [GET /a] [set /b]");
+}
+
 TEST(ScenarioParseTest, AnEmptyObjectIsAScenarioWithNothingInIt)
 {
     Scenario scenario;
@@ -174,7 +215,8 @@ TEST(ScenarioParseTest, EachMistakeIsReportedWhereItIs)
         {R"({"steps": [{"together": [{"reqest": "GET /a"}]}]})", "step 1 together[0]: unknown step"},
         {R"({"serviceProxy": {"a.b": {"repeatUuid": true, "requestUuid": "u"}}})",
          "serviceProxy \"a.b\": \"repeatUuid\" and \"requestUuid\" exclude each other"},
-        {R"({"serviceProxy": {"a.b": {"repeatUuid": 1}}})", "serviceProxy \"a.b\": \"repeatUuid\" must be true or false"},
+        {R"({"serviceProxy": {"a.b": {"repeatUuid": 1}}})",
+         "serviceProxy \"a.b\": \"repeatUuid\" must be true or false"},
         {R"({"streams": {"/x": {}}})", "streams \"/x\": must be \"METHOD /path\", the path without a query"},
         {R"({"streams": {"GET /x?a=1": {}}})", "streams \"GET /x?a=1\": must be \"METHOD /path\""},
         {R"({"streams": {"FETCH /x": {}}})", "streams \"FETCH /x\": names no method of DELETE, GET"},

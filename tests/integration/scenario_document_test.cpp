@@ -37,8 +37,7 @@ std::vector<std::string> Lines(const std::string& text)
 }
 
 // The first cells, "| `key` |", of the table rows in the section under "### <heading>".
-std::set<std::string> DocumentedKeys(const std::vector<std::string>& lines, const std::string& heading,
-                                     bool* found)
+std::set<std::string> DocumentedKeys(const std::vector<std::string>& lines, const std::string& heading, bool* found)
 {
     std::set<std::string> keys;
     *found = false;
