@@ -1,6 +1,6 @@
-// The real plugin driven through records laid out here byte by byte, entry k of every table at k
-// pointers: the plugin's callbacks are found and the host's functions answered by position alone,
-// without the records header the simulated host shares with the plugin.
+// The real plugin driven through tables laid out here byte by byte, entry k at k pointers: the
+// plugin's callbacks are found and the host's functions answered by position alone, not through
+// the table structs of the records header that the simulated host shares with the plugin.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
