@@ -1,16 +1,20 @@
-// The real plugin driven through records laid out here byte by byte, entry k of every table at k
-// pointers: the plugin's callbacks are found and the host's functions answered by position alone,
-// without the records header the simulated host shares with the plugin.
+// The real plugin driven through tables laid out here byte by byte, entry k at k pointers: the
+// plugin's callbacks are found and the host's functions answered by position alone, not through
+// the table structs of the records header that the simulated host shares with the plugin.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <cstring>
+#include <map>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "host/plugin_library.h"
+#include "host/resource_store.h"
+#include "support/module_in_host.h"
 
 namespace {
 
@@ -23,6 +27,9 @@ constexpr uint32_t kHandle = 5;
 constexpr size_t kHostEntries = 10;
 
 std::vector<std::string> calls;
+// What the plugin handed over, so the test can call it back as the host would.
+std::map<std::string, std::pair<Vorn::HostEventFunction, void*>> subscriptions;
+std::vector<std::pair<Vorn::HostJobFunction, void*>> jobs;
 
 template <class Function>
 void PutAt(unsigned char* bytes, size_t offset, Function value)
@@ -51,16 +58,19 @@ void SendEvent(const void*, const void* event)
 {
     calls.push_back(std::string("SendEvent ") + GetAt<const char*>(static_cast<const unsigned char*>(event), 0));
 }
-void Subscribe(const void*, const char* name, uint32_t handle, void*, void*, uint32_t flag)
+void Subscribe(const void*, const char* name, uint32_t handle, Vorn::HostEventFunction callback, void* context,
+               uint32_t flag)
 {
+    subscriptions[name] = {callback, context};
     calls.push_back(std::string("Subscribe ") + name + " " + std::to_string(handle) + " " + std::to_string(flag));
 }
 void Unsubscribe(const void*, const char* name, uint32_t handle)
 {
     calls.push_back(std::string("Unsubscribe ") + name + " " + std::to_string(handle));
 }
-void ScheduleJob(const void*, const char* name, void*, void*, double, uint32_t)
+void ScheduleJob(const void*, const char* name, Vorn::HostJobFunction callback, void* context, double, uint32_t)
 {
+    jobs.emplace_back(callback, context);
     calls.push_back(std::string("ScheduleJob ") + name);
 }
 void Yield(const void*)
@@ -75,9 +85,9 @@ void EndWait(const void*)
 {
     calls.push_back("EndWait");
 }
-void Log(const void*, int32_t, const char*)
+void Log(const void*, int32_t level, const char* message)
 {
-    calls.push_back("Log");
+    calls.push_back("Log " + std::to_string(level) + " " + message);
 }
 
 std::vector<std::string> CallsStartingWith(const std::string& prefix)
@@ -89,6 +99,26 @@ std::vector<std::string> CallsStartingWith(const std::string& prefix)
         }
     }
     return found;
+}
+
+constexpr char kMessageEvent[] = "OnLcdsEvent_com_vornworks_platform_messaging_persistence_SimpleDialogMessage";
+
+// A server message as the host delivers it to the plugin's subscription, then the job the plugin
+// schedules for it run at once.
+void DeliverServerMessage(const std::string& reason)
+{
+    const TavHost::HostValue value = TavHost::LcdsEventValue(
+        "com.vornworks.platform.messaging.persistence.SimpleDialogMessage",
+        Vorn::Testing::HostJson(R"({"accountId":2100,"msgId":"m-1","type":"leagues","params":["{\"notifyReason\":\")" +
+                                reason + R"(\"}"]})"),
+        "", "");
+    const auto subscription = subscriptions.find(kMessageEvent);
+    ASSERT_NE(subscription, subscriptions.end());
+    const Vorn::HostEvent event{kMessageEvent, value.Native(), 0, subscription->second.second};
+    const size_t before = jobs.size();
+    subscription->second.first(&event);
+    ASSERT_EQ(jobs.size(), before + 1);
+    jobs.back().first(jobs.back().second);
 }
 
 TEST(HostTableOrderTest, ThePluginCallsEachHostEntryByItsPositionAndAnswersAtItsOwn)
@@ -145,6 +175,17 @@ TEST(HostTableOrderTest, ThePluginCallsEachHostEntryByItsPositionAndAnswersAtIts
     EXPECT_EQ(subscribed.size(), 10u);
     EXPECT_TRUE(CallsStartingWith("Unsubscribe ").empty());
     EXPECT_THAT(calls, Not(Contains("Function1")));
+
+    // A server message arrives as an event and is handled in a job; without the league service a
+    // league change is only logged, another message is published.
+    calls.clear();
+    ASSERT_NO_FATAL_FAILURE(DeliverServerMessage("LEAGUE_PROMOTED"));
+    EXPECT_EQ(CallsStartingWith("ScheduleJob ").size(), 1u);
+    EXPECT_THAT(calls, Contains("Log 1 HandleLeaguesMessage called while League service is not available."));
+    calls.clear();
+    ASSERT_NO_FATAL_FAILURE(DeliverServerMessage("SEASON_REWARD"));
+    EXPECT_THAT(CallsStartingWith("SendEvent "),
+                testing::UnorderedElementsAre("OnJsonApiEvent_yev-leagues_v2_notifications", "OnJsonApiEvent"));
 
     // The statistics record: six 64-bit counters, then two zero words.
     alignas(8) unsigned char statistics[56];

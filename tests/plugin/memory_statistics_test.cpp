@@ -25,18 +25,14 @@ private:
     MemoryCounters* saved_;
 };
 
-uint64_t Word64At(const unsigned char* bytes, size_t offset)
+// A little-endian word of `size` bytes.
+uint64_t WordAt(const unsigned char* bytes, size_t offset, size_t size)
 {
     uint64_t value = 0;
-    for (size_t index = 0; index < 8; ++index) {
+    for (size_t index = 0; index < size; ++index) {
         value |= uint64_t{bytes[offset + index]} << (8 * index);
     }
     return value;
-}
-
-uint32_t Word32At(const unsigned char* bytes, size_t offset)
-{
-    return static_cast<uint32_t>(Word64At(bytes, offset) & 0xFFFFFFFFu);
 }
 
 TEST(MemoryStatisticsTest, EachFieldComesFromItsOwnCounterAtItsOffset)
@@ -70,10 +66,10 @@ TEST(MemoryStatisticsTest, EachFieldComesFromItsOwnCounterAtItsOffset)
         {"frees", 40, counters.frees},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(Word64At(record, c.offset), c.expected) << c.field << " at offset " << c.offset;
+        EXPECT_EQ(WordAt(record, c.offset, 8), c.expected) << c.field << " at offset " << c.offset;
     }
-    EXPECT_EQ(Word32At(record, 48), 0u);
-    EXPECT_EQ(Word32At(record, 52), 0u);
+    EXPECT_EQ(WordAt(record, 48, 4), 0u);
+    EXPECT_EQ(WordAt(record, 52, 4), 0u);
 }
 
 TEST(MemoryStatisticsTest, TheProcessCountersReachTheRecordAfterAnAllocationAndItsFree)
