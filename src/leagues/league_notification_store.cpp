@@ -91,9 +91,9 @@ bool LeagueNotificationStore::SetNotificationsAllowed(bool allowed)
 
 void LeagueNotificationStore::Clear() noexcept
 {
-    for (NotificationList* list : {&messageExtras_, &systemNotifications_, &positionNotifications_,
-                                   &pendingMessageExtras_, &pendingSystemNotifications_,
-                                   &pendingPositionNotifications_, &heldBackMessages_}) {
+    for (NotificationList* list :
+         {&messageExtras_, &systemNotifications_, &positionNotifications_, &pendingMessageExtras_,
+          &pendingSystemNotifications_, &pendingPositionNotifications_, &heldBackMessages_}) {
         list->clear();
     }
     messageNotifications_.clear();

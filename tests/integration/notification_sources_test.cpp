@@ -466,12 +466,13 @@ TEST_P(SignOutDuringAWaitTest, LeavesNothingOfTheAnswer)
 
 INSTANTIATE_TEST_SUITE_P(
     Waits, SignOutDuringAWaitTest,
-    testing::Values(
-        SignOutDuringAWait{"RefreshPositions", false, 0, {"getMyLeaguePositions"}},
-        SignOutDuringAWait{"MessagePositions", true, 0, {"getMyLeaguePositions"}},
-        SignOutDuringAWait{"MessageLeagues", true, 1, {"getMyLeaguePositions", "getAllMyLeagues"}},
-        SignOutDuringAWait{
-            "MessageSignedPositions", true, 2, {"getMyLeaguePositions", "getAllMyLeagues", "getMySignedLeaguePositions"}}),
+    testing::Values(SignOutDuringAWait{"RefreshPositions", false, 0, {"getMyLeaguePositions"}},
+                    SignOutDuringAWait{"MessagePositions", true, 0, {"getMyLeaguePositions"}},
+                    SignOutDuringAWait{"MessageLeagues", true, 1, {"getMyLeaguePositions", "getAllMyLeagues"}},
+                    SignOutDuringAWait{"MessageSignedPositions",
+                                       true,
+                                       2,
+                                       {"getMyLeaguePositions", "getAllMyLeagues", "getMySignedLeaguePositions"}}),
     [](const testing::TestParamInfo<SignOutDuringAWait>& info) { return std::string(info.param.name); });
 
 }  // namespace
