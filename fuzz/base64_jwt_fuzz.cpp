@@ -84,11 +84,12 @@ void CheckBuiltToken(FuzzedDataProvider& input)
     ReadClaims(token.GetPayload());
     ReadClaims(Vorn::JwtObject::Parse(header));
 
-    // Only objects whose first key starts with a byte of 0x40..0x7F encode to "eyJ".
-    const size_t second = built.find('.') + 1;
-    if (built.compare(second, 3, "eyJ") == 0 && built.compare(0, 3, "eyJ") == 0) {
+    // The header decides whether the word is a token.
+    if (Vorn::JwtObject::IsObjectText(token.GetHeaderText())) {
         const std::string redacted = Vorn::RedactJwts(around + " " + built + " " + around);
         Check(redacted.find(" " + built + " ") == std::string::npos, "a token between spaces is redacted");
+    } else {
+        Check(Vorn::RedactJwts(" " + built + " ") == " " + built + " ", "a word without an object header stays");
     }
 }
 

@@ -53,6 +53,7 @@ constexpr char kLeaguesService[] = "leagues";
 constexpr char kPositionsMethod[] = "getMyLeaguePositions";
 constexpr char kSummonerLeaguesPath[] = "/yev-leagues/v1/summoner-leagues/%1";
 constexpr char kMessageWhileUnavailable[] = "HandleLeaguesMessage called while League service is not available.";
+constexpr char kMessageOfAnotherAccount[] = "HandleLeaguesMessage: the message is not for the signed-in account.";
 
 // The first decay rule that holds for the position; null when none does.
 const DecayKind* FindDecayKind(const LeaguesLcdsLeagueItemDTO& position)
@@ -198,9 +199,18 @@ void LeagueNotificationStore::UpdatePositionNotifications(const std::vector<Leag
     ReplacePositionNotifications(std::move(notifications));
 }
 
+bool LeaguesPlugin::IsForSignedInAccount(const LCDS::LeaguesLcdsSimpleMessage& message) const
+{
+    return loggedIn_ && message.accountId == accountId_;
+}
+
 void LeaguesPlugin::HandleLeaguesMessage(const LCDS::LeaguesLcdsSimpleMessage& message)
 {
     try {
+        if (!IsForSignedInAccount(message)) {
+            Log(WARN, DBG, "%s", kMessageOfAnotherAccount);
+            return;
+        }
         const bool added = notifications_.AddMessageNotification(message);
         if (!IsLeagueChangeMessage(message)) {
             if (added) {
@@ -213,6 +223,10 @@ void LeaguesPlugin::HandleLeaguesMessage(const LCDS::LeaguesLcdsSimpleMessage& m
             Log(WARN, DBG, "%s", kMessageWhileUnavailable);
             return;
         }
+        // Each wait below may see the player sign out; what comes back after that is not kept,
+        // published or followed up (the sign-out published the emptied list).
+        const uint64_t generation = accountGeneration_;
+        const auto signedOut = [this, generation]() { return generation != accountGeneration_; };
         MaybeType<Failure, LCDS::SummonerLeagueItemsDTO> positions;
         CallServiceProxyAndWait<LCDS::SummonerLeagueItemsDTO, BindingProperty>(positions, kLeaguesService,
                                                                                kPositionsMethod, BindingProperty());
@@ -222,18 +236,26 @@ void LeaguesPlugin::HandleLeaguesMessage(const LCDS::LeaguesLcdsSimpleMessage& m
             Log(ERROR, DBG, "%s", RedactJwts(text).c_str());
             return;
         }
+        if (signedOut()) {
+            return;
+        }
         notifications_.UpdatePositionNotifications(positions.GetValue().summonerLeagues);
 
-        // The leagues are asked for, and published under, the summoner signed in at this point,
-        // whatever a sign-out during the waits below does to summonerId_.
         const uint64_t summonerId = summonerId_;
         EndpointResponse<std::vector<Api::League>> leagues = GetSummonerLeaguesEndpoint(summonerId);
+        if (!leagues.IsOk()) {
+            Log(ERROR, DBG, "Failed to get leagues for summoner: %s", RedactJwts(leagues.response.text).c_str());
+        }
+        if (signedOut()) {
+            return;
+        }
         if (leagues.IsOk()) {
             LoadSignedSummonerLeaguesData();
+            if (signedOut()) {
+                return;
+            }
             PublishJsonApiEvent(PluginResourceEventType::Update, Format(kSummonerLeaguesPath, summonerId),
                                 leagues.value);
-        } else {
-            Log(ERROR, DBG, "Failed to get leagues for summoner: %s", RedactJwts(leagues.response.text).c_str());
         }
         PublishNotifications();
     } catch (const std::exception& error) {

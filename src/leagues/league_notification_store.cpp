@@ -89,6 +89,16 @@ bool LeagueNotificationStore::SetNotificationsAllowed(bool allowed)
     return true;
 }
 
+void LeagueNotificationStore::Clear() noexcept
+{
+    for (NotificationList* list :
+         {&messageExtras_, &systemNotifications_, &positionNotifications_, &pendingMessageExtras_,
+          &pendingSystemNotifications_, &pendingPositionNotifications_, &heldBackMessages_}) {
+        list->clear();
+    }
+    messageNotifications_.clear();
+}
+
 void LeagueNotificationStore::AddMessageNotification(SharedNotification notification)
 {
     if (notification == nullptr) {

@@ -54,6 +54,11 @@ public:
     bool SetNotificationsAllowed(bool allowed);
     bool IsNotificationsAllowed() const noexcept { return notificationsAllowed_; }
 
+    // Forgets every notification, shown, pending or held back: they were the signed-out player's.
+    // Ids go on from where they were, so no id of theirs ever names a notification of the next
+    // player; the hold stays as the game left it.
+    void Clear() noexcept;
+
     // The id of a new notification of any kind.
     uint64_t TakeNextId() noexcept { return nextNotificationId_++; }
     uint64_t PeekNextId() const noexcept { return nextNotificationId_; }

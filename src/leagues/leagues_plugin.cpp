@@ -107,16 +107,14 @@ void LeaguesPlugin::SubscribeResources()
 
 void LeaguesPlugin::OnLoginSession(const ResourceEvent<Api::LoginSession>& event)
 {
+    const bool wasLoggedIn = loggedIn_;
     if (!IsPresent(event.eventType)) {
-        if (loggedIn_) {
-            DropSignedLeagues();
-        }
         loggedIn_ = false;
         summonerId_ = 0;
         accountId_ = 0;
+        EndAccount();
         return;
     }
-    const bool wasLoggedIn = loggedIn_;
     loggedIn_ = event.data.state == Api::LoginSessionStates::SUCCEEDED && event.data.accountId != 0 &&
                 event.data.summonerId != 0;
     // The ids are the ones of the sign-in; later changes of the resource do not replace them.
@@ -125,8 +123,16 @@ void LeaguesPlugin::OnLoginSession(const ResourceEvent<Api::LoginSession>& event
         accountId_ = event.data.accountId;
     }
     if (wasLoggedIn && !loggedIn_) {
-        DropSignedLeagues();
+        EndAccount();
     }
+}
+
+void LeaguesPlugin::EndAccount()
+{
+    ++accountGeneration_;
+    notifications_.Clear();
+    PublishNotifications();
+    DropSignedLeagues();
 }
 
 void LeaguesPlugin::OnLoginDataPacket(const ResourceEvent<Api::LoginDataPacket>& event)
@@ -191,6 +197,7 @@ void LeaguesPlugin::RefreshLeaguesNotifications()
     if (!loggedIn_ || !seasonRewardConfigReceived_) {
         return;
     }
+    const uint64_t generation = accountGeneration_;
     std::vector<LCDS::LeaguesLcdsLeagueItemDTO> positions;
     bool loaded = false;
     if (JWTEnabled_) {
@@ -208,6 +215,11 @@ void LeaguesPlugin::RefreshLeaguesNotifications()
             loaded = true;
             positions = std::move(items.GetValue().summonerLeagues);
         }
+    }
+    // The positions of a player who signed out during the load are not shown to anyone; the
+    // sign-out published the emptied list.
+    if (generation != accountGeneration_) {
+        return;
     }
     // A failed load has logged why; the lists stay as they were.
     if (loaded) {

@@ -83,6 +83,12 @@ private:
     void RegisterRoutes();
     void SubscribeResources();
     void PublishNotifications();
+    // The signed-in player's data ends with their session: their notifications, held back ones
+    // included, and their tokens go, and the empty list is published.
+    void EndAccount();
+    // True for a server message to the signed-in account; a message still waiting when its
+    // player signed out is not.
+    bool IsForSignedInAccount(const LCDS::LeaguesLcdsSimpleMessage& message) const;
 
     uint64_t summonerId_ = 0;
     uint64_t accountId_ = 0;
@@ -92,12 +98,13 @@ private:
     bool loggedIn_ = false;
     bool JWTEnabled_ = false;
     Api::GameflowPhase gameflowPhase_ = Api::GameflowPhase::None;
+    // Raised at sign-out: a job, a load or a message handler begun before then finds it changed
+    // and keeps nothing.
+    uint64_t accountGeneration_ = 0;
 
     // Signed league positions (signed_leagues.cpp owns these).
     std::list<LCDS::SignedLeagueItemDTO> signedLeagues_;
     bool revalidationPending_ = false;
-    // Raised at sign-out: a job or a load begun before then finds it changed and keeps nothing.
-    uint64_t signedLeaguesGeneration_ = 0;
     // True while the load that the revalidation job started schedules the next job.
     bool reloadFromRevalidationJob_ = false;
     // True while the revalidation job's reload runs.

@@ -52,7 +52,7 @@ MaybeType<Failure, LCDS::SignedSummonerLeagueItemsDTO> LeaguesPlugin::LoadSigned
         return Failure::FromStatic(kSignedServiceUnavailable);
     }
 
-    const uint64_t generation = signedLeaguesGeneration_;
+    const uint64_t generation = accountGeneration_;
     MaybeType<Failure, LCDS::SignedSummonerLeagueItemsDTO> result;
     CallServiceProxyAndWait<LCDS::SignedSummonerLeagueItemsDTO, BindingProperty>(
         result, "leagues", "getMySignedLeaguePositions", BindingProperty());
@@ -62,7 +62,7 @@ MaybeType<Failure, LCDS::SignedSummonerLeagueItemsDTO> LeaguesPlugin::LoadSigned
         return result;
     }
     // The answer belongs to whoever was signed in when it was asked for.
-    if (generation != signedLeaguesGeneration_) {
+    if (generation != accountGeneration_) {
         Log(WARN, DBG, "%s", kSignedOutWhileLoading);
         return Failure::FromStatic(kSignedOutWhileLoading);
     }
@@ -102,14 +102,14 @@ void LeaguesPlugin::UpdateSignedSummonerLeaguesData()
     const int64_t minimumDelay = fromRevalidationJob ? kRevalidationLeadNs : 0;
     const int64_t due = RevalidationDueTime(*earliest, SystemTimeTicksNow(), SteadyClockNow(), minimumDelay);
     revalidationPending_ = true;
-    const uint64_t generation = signedLeaguesGeneration_;
+    const uint64_t generation = accountGeneration_;
     ScheduleJob(kRevalidateJobName, [this, generation]() { OnRevalidateJwtTimer(generation); }, due);
 }
 
 void LeaguesPlugin::OnRevalidateJwtTimer(uint64_t generation)
 {
     // Jobs cannot be cancelled: one scheduled before a sign-out only returns.
-    if (generation != signedLeaguesGeneration_) {
+    if (generation != accountGeneration_) {
         return;
     }
     revalidationPending_ = false;
@@ -167,8 +167,8 @@ void LeaguesPlugin::SendSignedLeagueToDraft(LCDS::LeaguesLcdsQueueType queueType
 
 void LeaguesPlugin::DropSignedLeagues()
 {
-    // An outstanding job and a load still waiting for the server see the change and keep nothing.
-    ++signedLeaguesGeneration_;
+    // An outstanding job and a load still waiting for the server see the raised generation and
+    // keep nothing.
     revalidationPending_ = false;
     reloadFromRevalidationJob_ = false;
     if (!signedLeagues_.empty()) {

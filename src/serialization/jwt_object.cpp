@@ -36,18 +36,47 @@ int64_t CutToInt64(double value)
     return static_cast<int64_t>(std::trunc(value));
 }
 
+// A document whose values live in a buffer on the caller's stack.
+class ObjectReader {
+public:
+    ObjectReader() : pool_(buffer_, sizeof buffer_), document_(&pool_, kParseStackCapacity) {}
+
+    // True when `json` is one JSON object and nothing after it. RapidJSON reads a NUL as the end
+    // of its input, so an object followed by a NUL and more bytes would pass: a NUL, never valid
+    // in JSON text outside an escape, is refused first like any other trailing byte.
+    bool Read(std::string_view json)
+    {
+        if (json.find('\0') != std::string_view::npos) {
+            return false;
+        }
+        document_.Parse<kParseFlags>(json.data(), json.size());
+        return !document_.HasParseError() && document_.IsObject();
+    }
+
+    const JwtDocument& GetDocument() const noexcept { return document_; }
+
+private:
+    alignas(std::max_align_t) char buffer_[kPoolBufferSize];
+    PoolAllocator pool_;
+    JwtDocument document_;
+};
+
 }  // namespace
+
+bool JwtObject::IsObjectText(std::string_view json)
+{
+    ObjectReader reader;
+    return reader.Read(json);
+}
 
 JwtObject JwtObject::Parse(std::string_view json)
 {
     JwtObject object;
-    alignas(std::max_align_t) char poolBuffer[kPoolBufferSize];
-    PoolAllocator pool(poolBuffer, sizeof poolBuffer);
-    JwtDocument document(&pool, kParseStackCapacity);
-    document.Parse<kParseFlags>(json.data(), json.size());
-    if (document.HasParseError() || !document.IsObject()) {
+    ObjectReader reader;
+    if (!reader.Read(json)) {
         return object;
     }
+    const JwtDocument& document = reader.GetDocument();
     object.members_.reserve(document.MemberCount());
     for (const auto& member : document.GetObject()) {
         JwtClaim& claim = object.members_.emplace_back();

@@ -45,6 +45,8 @@ public:
     // The members of `json` when it is one JSON object; no members for anything else (malformed
     // text, an array, a scalar). Never throws on bad input.
     static JwtObject Parse(std::string_view json);
+    // True when `json` is one JSON object, with nothing but whitespace after it.
+    static bool IsObjectText(std::string_view json);
 
     // The stand-in for a missing segment: the single member "error" = true.
     static JwtObject MakeMissingSegment();

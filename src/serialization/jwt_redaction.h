@@ -9,9 +9,10 @@ namespace Vorn {
 
 inline constexpr char kRedactedToken[] = "<redacted>";
 
-// A JWT here is three base64url segments joined by dots whose first two begin with "eyJ" (an
-// encoded '{"'; the second may also be "e30", an encoded "{}"), so class names, versions and
-// dotted numbers are left as they are.
+// A JWT here is a word of three base64url segments joined by dots whose first segment decodes to
+// a JSON object, however that object is spaced or escaped; the second and third may be empty
+// (a detached payload, an unsigned token). Class names, versions and dotted numbers have no such
+// first segment and are left as they are.
 std::string RedactJwts(std::string_view text);
 
 }  // namespace Vorn

@@ -1,13 +1,17 @@
 // League notifications made by the real plugin in the simulated host: from the login data packet,
-// from messages the game server pushes, and held back while a game is played.
+// from messages the game server pushes, held back while a game is played, and gone with the
+// account that signed out.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdint>
+#include <iterator>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "host/game_server.h"
@@ -33,10 +37,10 @@ constexpr char kSummonerLeaguesEvent[] = "OnJsonApiEvent_yev-leagues_v1_summoner
 constexpr char kMessageClass[] = "com.vornworks.platform.messaging.persistence.SimpleDialogMessage";
 constexpr char kAcknowledgeKey[] = "clientFacadeService.callPersistenceMessaging";
 
-TavHost::HostValue Message(const std::string& msgId, const std::string& param)
+TavHost::HostValue Message(const std::string& msgId, const std::string& param, uint64_t accountId = 2100)
 {
     return TavHost::HostValue::Structure({
-        {"accountId", TavHost::HostValue::Unsigned(2100)},
+        {"accountId", TavHost::HostValue::Unsigned(accountId)},
         {"msgId", TavHost::HostValue::String(msgId)},
         {"type", TavHost::HostValue::String("leagues")},
         {"params", TavHost::HostValue::Collection({TavHost::HostValue::String(param)})},
@@ -132,6 +136,28 @@ protected:
         TavHost::ServiceProxyScript script;
         script.payloadText = payload;
         server_.ScriptServiceProxy(key, {script});
+    }
+
+    // The lists published on the notifications resource, in order.
+    std::vector<std::vector<Listed>> PublishedLists() const
+    {
+        std::vector<std::vector<Listed>> lists;
+        for (const TavHost::SentEvent* event : EventsNamed(kNotificationEvent)) {
+            const Vorn::NativeValue* data = TavHost::NativeMember(event->value.Native(), "data");
+            EXPECT_NE(data, nullptr);
+            lists.push_back(data != nullptr ? ReadList(*data) : std::vector<Listed>{});
+        }
+        return lists;
+    }
+
+    // The argument lists of the LCDS calls the plugin made, as JSON.
+    std::vector<std::string> LcdsArguments() const
+    {
+        std::vector<std::string> texts;
+        for (const TavHost::LcdsCall& call : gateway_.LcdsCalls()) {
+            texts.push_back(TavHost::NativeToJson(call.arguments.Native()));
+        }
+        return texts;
     }
 
     std::vector<std::string> LogTexts() const
@@ -313,5 +339,182 @@ TEST_F(PluginNotificationSourcesTest, NotificationsOfAGameInProgressWaitUntilItE
     ASSERT_NE(data, nullptr);
     EXPECT_EQ(ReadList(*data).size(), 1u);
 }
+
+// --- Signing out
+
+constexpr char kSignOut[] = R"({"state":"LOGGING_OUT","summonerId":21,"accountId":2100})";
+constexpr char kSignInB[] = R"({"state":"SUCCEEDED","summonerId":22,"accountId":2200})";
+constexpr char kSeasonReward[] = "/yev-platform-config/v1/namespaces/SeasonReward";
+constexpr char kJwtEnabled[] = "/yev-platform-config/v1/namespaces/LeagueConfig/JWTEnabled";
+
+using testing::Contains;
+using testing::HasSubstr;
+using testing::IsEmpty;
+
+TEST_F(PluginNotificationSourcesTest, AfterASwitchOfAccountsNothingOfTheFirstIsListedOrAcknowledged)
+{
+    SignIn(false);
+    host_.SeedResource(kDataPacket, Json(R"({"simpleMessages":[{"accountId":2100,"msgId":"ldp-A","type":"leagues",
+        "params":["{\"notifyReason\":\"LEAGUE_PROMOTED\",\"leagueItem\":{\"tier\":\"GOLD\"}}"]}]})"));
+    server_.ScriptLcds(kAcknowledgeKey, {TavHost::LcdsScript{}});
+    LoadAndStart();
+    Push(Message("srv-A", R"({"notifyReason":"NOT_YET_SEEDED"})"));
+    ASSERT_EQ(List().size(), 2u);
+
+    Set(kSession, kSignOut);
+    // The emptied list is what the user interface is told.
+    ASSERT_FALSE(PublishedLists().empty());
+    EXPECT_THAT(PublishedLists().back(), IsEmpty());
+    const size_t publishedAtSignOut = PublishedLists().size();
+
+    Set(kSession, kSignInB);
+    EXPECT_THAT(List(), IsEmpty());
+    for (const char* id : {"0", "1"}) {
+        const TavHost::HostResponse ack =
+            session_->CallEndpoint(kPost, std::string("/yev-leagues/v2/notifications/") + id + "/acknowledge");
+        EXPECT_EQ(ack.status, 403u) << id;
+    }
+    EXPECT_THAT(gateway_.LcdsCalls(), IsEmpty()) << "no acknowledgement of a message of the first account";
+
+    // The second account's own message is listed under a new id and acknowledged for it.
+    Push(Message("srv-B", R"({"notifyReason":"NOT_YET_SEEDED"})", 2200));
+    const std::vector<Listed> listed = List();
+    ASSERT_EQ(listed.size(), 1u);
+    EXPECT_EQ(listed[0].id, 2u) << "ids go on, so no id of the first account names a new notification";
+    const TavHost::HostResponse ack = session_->CallEndpoint(kPost, "/yev-leagues/v2/notifications/2/acknowledge");
+    ASSERT_TRUE(ack.Succeeded()) << ack.error.value_or("");
+    ASSERT_EQ(LcdsArguments().size(), 1u);
+    EXPECT_THAT(LcdsArguments()[0], HasSubstr(R"("accountId":2200)"));
+    EXPECT_THAT(LcdsArguments()[0], HasSubstr(R"("msgId":"srv-B")"));
+    const std::vector<std::vector<Listed>> lists = PublishedLists();
+    for (size_t index = publishedAtSignOut; index < lists.size(); ++index) {
+        for (const Listed& notification : lists[index]) {
+            EXPECT_EQ(notification.id, 2u) << "published list " << index;
+        }
+    }
+}
+
+TEST_F(PluginNotificationSourcesTest, AMessageHeldBackDuringAGameGoesWithTheSignOut)
+{
+    SignIn(false);
+    host_.SeedResource(kGameflow, Json(R"({"phase":"Lobby"})"));
+    server_.ScriptLcds(kAcknowledgeKey, {TavHost::LcdsScript{}});
+    LoadAndStart();
+    Set(kGameflow, R"({"phase":"InProgress"})");
+    Push(Message("srv-A", R"({"notifyReason":"MINISERIES_START","leagueItem":{"tier":"SILVER"}})"));
+    ASSERT_THAT(List(), IsEmpty()) << "held back";
+
+    Set(kSession, kSignOut);
+    Set(kSession, kSignInB);
+    Set(kGameflow, R"({"phase":"EndOfGame"})");
+
+    EXPECT_THAT(List(), IsEmpty());
+    ASSERT_FALSE(PublishedLists().empty());
+    EXPECT_THAT(PublishedLists().back(), IsEmpty()) << "the release shows nothing of the first account";
+    const TavHost::HostResponse ack = session_->CallEndpoint(kPost, "/yev-leagues/v2/notifications/0/acknowledge");
+    EXPECT_EQ(ack.status, 403u);
+    EXPECT_THAT(gateway_.LcdsCalls(), IsEmpty());
+}
+
+TEST_F(PluginNotificationSourcesTest, AMessageStillQueuedWhenTheAccountChangesIsDropped)
+{
+    SignIn(false);
+    LoadAndStart();
+    // The message reaches the plugin with the sign-out and the next sign-in; its job runs after them.
+    host_.PushLcdsMessage(kMessageClass, Message("srv-A", R"({"notifyReason":"NOT_YET_SEEDED"})"));
+    host_.SetResource(kSession, Json(kSignOut));
+    host_.SetResource(kSession, Json(kSignInB));
+    ASSERT_TRUE(host_.RunUntilIdle());
+
+    EXPECT_THAT(List(), IsEmpty());
+    for (const std::vector<Listed>& list : PublishedLists()) {
+        EXPECT_THAT(list, IsEmpty());
+    }
+    EXPECT_THAT(LogTexts(), Contains(HasSubstr("HandleLeaguesMessage: the message is not for the signed-in account.")));
+}
+
+// The sign-out comes while the plugin waits for the server on the first account's behalf: what
+// the server then answers is theirs and is neither kept nor published, and nothing more is asked.
+struct SignOutDuringAWait {
+    const char* name;
+    // A league change message starts the wait; otherwise the refresh of the first SeasonReward event.
+    bool fromMessage;
+    // How many of the calls (positions, leagues, signed positions) are answered inside their
+    // request: the sign-out meets the wait of the call after them.
+    size_t inlineAnswers;
+    std::vector<std::string> methods;
+};
+
+void PrintTo(const SignOutDuringAWait& wait, std::ostream* out)
+{
+    *out << wait.name;
+}
+
+class SignOutDuringAWaitTest : public PluginNotificationSourcesTest,
+                               public testing::WithParamInterface<SignOutDuringAWait> {
+protected:
+    void StartTheWaitAndSignOutDuringIt()
+    {
+        if (!GetParam().fromMessage) {
+            // The refresh waits; the sign-out is next in line.
+            host_.SetResource(kSeasonReward, Json("{}"));
+            host_.SetResource(kSession, Json(kSignOut));
+            return;
+        }
+        // The message's job runs in the round after its event; the sign-out comes in a round
+        // nested in that job's first wait.
+        host_.PushLcdsMessage(kMessageClass, Message("srv-A", R"({"notifyReason":"LEAGUE_DEMOTED"})"));
+        ASSERT_TRUE(host_.RunRound());
+        host_.PostTask([this]() { host_.PostTask([this]() { host_.SetResource(kSession, Json(kSignOut)); }); });
+    }
+};
+
+TEST_P(SignOutDuringAWaitTest, LeavesNothingOfTheAnswer)
+{
+    SignIn(true);
+    if (GetParam().fromMessage) {
+        // A message's league change would also reload the signed positions.
+        host_.SeedResource(kJwtEnabled, Json("true"));
+    }
+    const std::pair<const char*, const char*> answers[] = {
+        {"leagues.getMyLeaguePositions", R"({"summonerLeagues":[{"queueType":"RANKED_SOLO_5x5","tier":"GOLD",
+            "playerOrTeamId":"21","displayDecayWarning":true,"inactivityStatus":"INACTIVE","demotionWarning":1}]})"},
+        {"leagues.getAllMyLeagues", R"({"summonerLeagues":[]})"},
+        {"leagues.getMySignedLeaguePositions", R"({"summonerLeagues":[]})"},
+    };
+    for (size_t index = 0; index < std::size(answers); ++index) {
+        TavHost::ServiceProxyScript script;
+        script.payloadText = answers[index].second;
+        script.delivery = index < GetParam().inlineAnswers ? TavHost::Delivery::Inline : TavHost::Delivery::AfterYields;
+        script.yields = 3;
+        server_.ScriptServiceProxy(answers[index].first, {script});
+    }
+    LoadAndStart();
+
+    StartTheWaitAndSignOutDuringIt();
+    ASSERT_TRUE(host_.RunUntilIdle());
+
+    EXPECT_THAT(List(), IsEmpty());
+    const std::vector<std::vector<Listed>> lists = PublishedLists();
+    ASSERT_EQ(lists.size(), 1u) << "only the sign-out's list";
+    EXPECT_THAT(lists[0], IsEmpty());
+    EXPECT_THAT(EventsNamed(kSummonerLeaguesEvent), IsEmpty());
+    std::vector<std::string> methods;
+    for (const TavHost::ServiceProxyCall& call : gateway_.ServiceProxyCalls()) {
+        methods.push_back(call.method);
+    }
+    EXPECT_EQ(methods, GetParam().methods);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Waits, SignOutDuringAWaitTest,
+    testing::Values(SignOutDuringAWait{"RefreshPositions", false, 0, {"getMyLeaguePositions"}},
+                    SignOutDuringAWait{"MessagePositions", true, 0, {"getMyLeaguePositions"}},
+                    SignOutDuringAWait{"MessageLeagues", true, 1, {"getMyLeaguePositions", "getAllMyLeagues"}},
+                    SignOutDuringAWait{"MessageSignedPositions",
+                                       true,
+                                       2,
+                                       {"getMyLeaguePositions", "getAllMyLeagues", "getMySignedLeaguePositions"}}),
+    [](const testing::TestParamInfo<SignOutDuringAWait>& info) { return std::string(info.param.name); });
 
 }  // namespace

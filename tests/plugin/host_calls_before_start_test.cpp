@@ -63,7 +63,8 @@ TEST_F(HostCallsBeforeStartTest, EveryHostCallIsRefusedWithOneLine)
         {"one yield inside a wait", "Yield", [](AppModule& module) { module.YieldOnce(); }},
         {"a handler subscribing", "Subscribe",
          [](AppModule& module) {
-             module.AddEventHandler<PluginResourceEvent>("OnJsonApiEvent", [](const PluginResourceEvent&) {}, 0);
+             module.AddEventHandler<PluginResourceEvent>(
+                 "OnJsonApiEvent", [](const PluginResourceEvent&) {}, 0);
          }},
     };
     for (const BeforeStartCase& test : cases) {
@@ -79,7 +80,8 @@ TEST_F(HostCallsBeforeStartTest, AJobIsNeitherKeptNorRun)
 {
     AppModule module;
     bool ran = false;
-    module.ScheduleJob("job", [&ran]() { ran = true; }, 0);
+    module.ScheduleJob(
+        "job", [&ran]() { ran = true; }, 0);
     EXPECT_EQ(module.GetScheduledJobCount(), 0u);
     EXPECT_FALSE(ran);
     ExpectOneRefusal("ScheduleJob");
