@@ -101,7 +101,21 @@ std::vector<std::string> CallsStartingWith(const std::string& prefix)
     return found;
 }
 
+constexpr char kLoginEvent[] = "OnJsonApiEvent_yev-login_v1_session";
 constexpr char kMessageEvent[] = "OnLcdsEvent_com_vornworks_platform_messaging_persistence_SimpleDialogMessage";
+
+// The login session's change to signed in, as the host delivers it to the plugin's subscription:
+// server messages are kept only for the signed-in account.
+void SignIn()
+{
+    const TavHost::HostValue value = TavHost::ResourceEventValue(
+        "/yev-login/v1/session", TavHost::ResourceChange::Update,
+        Vorn::Testing::HostJson(R"({"state":"SUCCEEDED","summonerId":21,"accountId":2100})"));
+    const auto subscription = subscriptions.find(kLoginEvent);
+    ASSERT_NE(subscription, subscriptions.end());
+    const Vorn::HostEvent event{kLoginEvent, value.Native(), 0, subscription->second.second};
+    subscription->second.first(&event);
+}
 
 // A server message as the host delivers it to the plugin's subscription, then the job the plugin
 // schedules for it run at once.
@@ -178,6 +192,7 @@ TEST(HostTableOrderTest, ThePluginCallsEachHostEntryByItsPositionAndAnswersAtIts
 
     // A server message arrives as an event and is handled in a job; without the league service a
     // league change is only logged, another message is published.
+    ASSERT_NO_FATAL_FAILURE(SignIn());
     calls.clear();
     ASSERT_NO_FATAL_FAILURE(DeliverServerMessage("LEAGUE_PROMOTED"));
     EXPECT_EQ(CallsStartingWith("ScheduleJob ").size(), 1u);
