@@ -16,24 +16,13 @@ bool IsHeld(const BindingFieldRecord& field, const char* base, const BindingType
             !field.converter->IsZeroNative(base + field.offset, field.type.record, registry));
 }
 
-// The end of the run of key-ordered fields that share the key of keyOrder[begin].
-size_t RunEnd(const BindingTypeRecord& record, size_t begin) noexcept
-{
-    const BindingKey key = record.fields[record.keyOrder[begin]].GetKey();
-    size_t end = begin + 1;
-    while (end < record.keyOrder.size() && record.fields[record.keyOrder[end]].GetKey() == key) {
-        ++end;
-    }
-    return end;
-}
-
 // Calls visit(field) for each member the structure holds, in key order; stops when it says false.
 template <class Visit>
 bool ForEachMember(const BindingTypeRecord& record, const char* base, const BindingTypeRegistry* registry,
                    Visit&& visit)
 {
-    for (size_t begin = 0; begin < record.keyOrder.size();) {
-        const size_t end = RunEnd(record, begin);
+    size_t begin = 0;
+    for (const uint32_t end : record.keyRunEnds) {
         const BindingFieldRecord* held = nullptr;
         for (size_t index = begin; index < end; ++index) {
             const BindingFieldRecord& field = record.fields[record.keyOrder[index]];
@@ -78,8 +67,8 @@ size_t NativeStructBlockSize(BindingResult& status, const void* native, const Bi
     const char* const base = static_cast<const char*>(native);
     size_t total = 0;
     size_t count = 0;
-    for (size_t begin = 0; begin < typeRecord->keyOrder.size();) {
-        const size_t end = RunEnd(*typeRecord, begin);
+    size_t begin = 0;
+    for (const uint32_t end : typeRecord->keyRunEnds) {
         size_t heldBytes = 0;
         bool held = false;
         for (size_t index = begin; index < end; ++index) {
