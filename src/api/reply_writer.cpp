@@ -41,7 +41,8 @@ void WriteApiResponse(HostReply* reply, RouteResult& result, const BindingTypeRe
     uint32_t status = result.head.status;
     if (!result.value.IsOk()) {
         SetNativeError(&reply->result, result.value.GetError().c_str());
-    } else if (!ValueToNativeBlock(&reply->result.value, result.value.GetValue(), registry)) {
+    } else if (result.reply.IsSet() ? !result.reply.HandOver(&reply->result.value)
+                                    : !ValueToNativeBlock(&reply->result.value, result.value.GetValue(), registry)) {
         // A null error text reads as success to the host, so the failure says what happened.
         SetNativeError(&reply->result, kReplyValueNotConverted);
         status = 400;

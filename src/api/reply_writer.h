@@ -13,9 +13,10 @@ class RouteResult;
 // The error text a reply carries when its value could not be handed over (status 400).
 inline constexpr char kReplyValueNotConverted[] = "Couldn't convert the response value";
 
-// Fills a reply that FreeHostReply has just emptied: the value (in one block, through `registry`
-// so enums travel by name) or the error text, the options, status, head text and pairs, and the
-// stream, which is taken out of the result. Everything allocated comes from the plugin's allocator.
+// Fills a reply that FreeHostReply has just emptied: the value (the one the result's ReplyValue
+// holds, else the dynamic value in one block, through `registry` so enums travel by name) or the
+// error text, the options, status, head text and pairs, and the stream, which is taken out of the
+// result. Everything allocated comes from the plugin's allocator.
 void WriteApiResponse(HostReply* reply, RouteResult& result, const BindingTypeRegistry* registry);
 
 // Frees what the plugin put into the reply and zeroes the whole record, release function

@@ -20,6 +20,7 @@ void RouteResult::SetError(std::string_view text)
 {
     value.SetError(text);
     bodyStream.reset();
+    reply.Reset();
 }
 
 }  // namespace Vorn

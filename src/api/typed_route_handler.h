@@ -36,7 +36,7 @@ public:
             if (!answer.response.ok) {
                 result.SetError(answer.response.text);
             } else {
-                WriteEndpointValue(result.value, answer.value, GetResultType(), GetHandlerRegistry());
+                result.reply.Write(result.value, answer.value, GetResultType(), GetHandlerRegistry());
             }
             result.options = answer.response.options;
             result.head = std::move(answer.response.head);

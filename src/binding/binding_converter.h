@@ -3,11 +3,15 @@
 // class per member type, derives from it. Converters keep no state.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+
+#include "records/host_records.h"
 
 namespace Vorn {
 
 class BindingProperty;
+class NativeBlock;
 class BindingResult;
 class BindingTypeRegistry;
 struct BindingTypeRecord;
@@ -44,6 +48,17 @@ public:
     // through ToProperty and moves the result in.
     virtual void WriteProperty(BindingResult& status, BindingProperty& target, const void* value,
                                const BindingTypeRecord* typeRecord, const BindingTypeRegistry* registry) const;
+
+    // The native member at `value` in a reply's form, without the dynamic value in between
+    // (binding/native_member_writing.h): the bytes it takes in a block (a failure goes to
+    // `status`), its writing into a zeroed `out` from that block, and whether its value counts as
+    // zero. The defaults go through ToProperty.
+    virtual size_t NativeSize(BindingResult& status, const void* value, const BindingTypeRecord* typeRecord,
+                              const BindingTypeRegistry* registry) const;
+    virtual bool WriteNative(NativeValue* out, const void* value, const BindingTypeRecord* typeRecord,
+                             const BindingTypeRegistry* registry, NativeBlock& block) const;
+    virtual bool IsZeroNative(const void* value, const BindingTypeRecord* typeRecord,
+                              const BindingTypeRegistry* registry) const;
 };
 
 }  // namespace Vorn

@@ -11,6 +11,7 @@
 #include "binding/binding_property.h"
 #include "binding/binding_result.h"
 #include "binding/member_conversion.h"
+#include "binding/native_member_writing.h"
 #include "binding/vector_conversion.h"
 
 namespace Vorn {
@@ -38,6 +39,24 @@ public:
         if (status.IsOk()) {
             MemberConversion<T>::Write(status, target, *static_cast<const T*>(value), typeRecord, registry);
         }
+    }
+
+    size_t NativeSize(BindingResult& status, const void* value, const BindingTypeRecord* typeRecord,
+                      const BindingTypeRegistry* registry) const override
+    {
+        return NativeMemberWriting<T>::Size(status, *static_cast<const T*>(value), typeRecord, registry);
+    }
+
+    bool WriteNative(NativeValue* out, const void* value, const BindingTypeRecord* typeRecord,
+                     const BindingTypeRegistry* registry, NativeBlock& block) const override
+    {
+        return NativeMemberWriting<T>::Write(out, *static_cast<const T*>(value), typeRecord, registry, block);
+    }
+
+    bool IsZeroNative(const void* value, const BindingTypeRecord* typeRecord,
+                      const BindingTypeRegistry* registry) const override
+    {
+        return IsZeroNativeMember(*static_cast<const T*>(value), typeRecord, registry);
     }
 };
 

@@ -22,6 +22,22 @@ BindingTypeBuilder& BindingTypeBuilder::operator=(BindingTypeBuilder&& other) no
     return *this;
 }
 
+namespace {
+
+// Fills keyRunEnds from keyOrder, within the capacity AddField reserved: it cannot throw.
+void MarkKeyRuns(BindingTypeRecord& record) noexcept
+{
+    record.keyRunEnds.clear();
+    for (size_t position = 1; position <= record.keyOrder.size(); ++position) {
+        if (position == record.keyOrder.size() || !(record.fields[record.keyOrder[position]].GetKey() ==
+                                                    record.fields[record.keyOrder[position - 1]].GetKey())) {
+            record.keyRunEnds.push_back(static_cast<uint32_t>(position));
+        }
+    }
+}
+
+}  // namespace
+
 BindingTypeBuilder& BindingTypeBuilder::AddField(std::string_view name, std::string_view description, uint32_t offset,
                                                  const StaticTypeInfo& memberIdentity, const BindingTypeRef& type,
                                                  const BindingTypeRef* overrideType, uint32_t flags,
@@ -32,7 +48,9 @@ BindingTypeBuilder& BindingTypeBuilder::AddField(std::string_view name, std::str
     }
     std::vector<BindingFieldRecord>& fields = record_->fields;
     std::vector<uint32_t>& keyOrder = record_->keyOrder;
-    keyOrder.reserve(fields.size() + 1);  // so the insert below cannot fail once the field is in
+    // So the inserts below cannot fail once the field is in.
+    keyOrder.reserve(fields.size() + 1);
+    record_->keyRunEnds.reserve(fields.size() + 1);
     const auto index = static_cast<uint32_t>(fields.size());
     BindingFieldRecord& field = fields.emplace_back(name, description, memberIdentity, offset);
     // After every field of an equal key, so a later field of the same name is written later.
@@ -40,6 +58,7 @@ BindingTypeBuilder& BindingTypeBuilder::AddField(std::string_view name, std::str
         std::upper_bound(keyOrder.begin(), keyOrder.end(), field.GetKey(),
                          [&fields](const BindingKey& key, uint32_t other) { return key < fields[other].GetKey(); });
     keyOrder.insert(position, index);
+    MarkKeyRuns(*record_);
     field.type = type;
     if (overrideType != nullptr && overrideType->IsSet()) {
         field.overrideType = *overrideType;

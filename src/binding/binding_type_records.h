@@ -91,6 +91,9 @@ struct BindingTypeRecord {
     // Indices into `fields` in member key order, fields of one name in registration order:
     // written in this order, a structure's members arrive sorted and need no search.
     std::vector<uint32_t> keyOrder;
+    // Where each run of `keyOrder` positions sharing one key ends: the fields of a run are one
+    // member, so a walk over the members needs no key comparison.
+    std::vector<uint32_t> keyRunEnds;
     BindingEnumeratorMap enumerators;  // enums
     BindingTypeRegistry* registry = nullptr;
 };

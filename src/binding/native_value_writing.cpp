@@ -3,6 +3,7 @@
 
 #include "binding/binding_property.h"
 #include "binding/binding_type_registry.h"
+#include "binding/native_block.h"
 #include "binding/native_value_conversion.h"
 #include "core/memory.h"
 
@@ -22,93 +23,36 @@ struct SeparateBuffers {
     static void* Take(size_t bytes) noexcept { return MemAlloc(bytes); }
 };
 
-// Every buffer cut from one block measured beforehand. Each piece starts on a multiple of
-// kAlignment so the arrays stay aligned; a request past the end (a measuring fault) is refused.
-class BlockBuffers {
-public:
-    static constexpr size_t kAlignment = 8;
-    static constexpr size_t Rounded(size_t bytes) noexcept { return (bytes + kAlignment - 1) & ~(kAlignment - 1); }
-
-    BlockBuffers(unsigned char* block, size_t size) noexcept : next_(block), end_(block + size) {}
-
-    void* Take(size_t bytes) noexcept
-    {
-        const size_t rounded = Rounded(bytes);
-        if (rounded > static_cast<size_t>(end_ - next_)) {
-            return nullptr;
-        }
-        void* piece = next_;
-        next_ += rounded;
-        return piece;
-    }
-
-private:
-    unsigned char* next_;
-    unsigned char* end_;
-};
-
-// The bytes BlockBuffers hands out for the tree, in the order the writer asks for them.
+// The bytes NativeBlock hands out for the tree, in the order the writer asks for them.
 size_t MeasureNative(const BindingProperty& value, const BindingTypeRegistry* registry)
 {
     switch (value.GetKind()) {
         case BindingPropertyKind::String:
-            return BlockBuffers::Rounded(value.GetString(&SharedEmptyString)->size() + 1);
+            return NativeBlock::TextBytes(value.GetString(&SharedEmptyString)->size());
         case BindingPropertyKind::Blob:
-            return BlockBuffers::Rounded(value.GetBlob().size());
+            return NativeBlock::Rounded(value.GetBlob().size());
         case BindingPropertyKind::Enum: {
             const char* name = EnumeratorName(value.GetEnum(), registry);
-            return name != nullptr ? BlockBuffers::Rounded(std::strlen(name) + 1) : 0;
+            return name != nullptr ? NativeBlock::TextBytes(std::strlen(name)) : 0;
         }
         case BindingPropertyKind::Collection: {
             const std::span<const BindingProperty> elements = value.Elements();
-            size_t total = BlockBuffers::Rounded(sizeof(NativeValue) * elements.size());
+            size_t total = NativeBlock::Rounded(sizeof(NativeValue) * elements.size());
             for (const BindingProperty& element : elements) {
                 total += MeasureNative(element, registry);
             }
             return total;
         }
         case BindingPropertyKind::Structure: {
-            size_t total = BlockBuffers::Rounded(sizeof(NativeField) * value.Size());
+            size_t total = NativeBlock::Rounded(sizeof(NativeField) * value.Size());
             for (auto member = value.MembersBegin(); member != value.MembersEnd(); ++member) {
-                total += BlockBuffers::Rounded(member.GetKey().size() + 1) + MeasureNative(member.GetValue(), registry);
+                total += NativeBlock::TextBytes(member.GetKey().size()) + MeasureNative(member.GetValue(), registry);
             }
             return total;
         }
         default:
             return 0;
     }
-}
-
-template <class Buffers>
-bool WriteText(NativeValue* out, const char* text, size_t size, Buffers& buffers)
-{
-    if (size > UINT32_MAX) {
-        return false;
-    }
-    auto* copy = static_cast<char*>(buffers.Take(size + 1));
-    if (copy == nullptr) {
-        return false;
-    }
-    std::memcpy(copy, text, size);
-    copy[size] = '\0';
-    out->kind.Set(NativeKindOwnedString);
-    out->text.data.Set(copy);
-    out->text.size.Set(static_cast<uint32_t>(size));
-    return true;
-}
-
-// A zeroed array of `count` entries; null for none, or when it cannot be had.
-template <class Entry, class Buffers>
-Entry* TakeArray(size_t count, Buffers& buffers)
-{
-    if (count == 0) {
-        return nullptr;
-    }
-    auto* array = static_cast<Entry*>(buffers.Take(sizeof(Entry) * count));
-    if (array != nullptr) {
-        std::memset(static_cast<void*>(array), 0, sizeof(Entry) * count);
-    }
-    return array;
 }
 
 // Writes into a zeroed `out`. Containers get their kind and count before their entries are
@@ -133,7 +77,7 @@ bool WriteNative(NativeValue* out, const BindingProperty& value, const BindingTy
             return true;
         case BindingPropertyKind::String: {
             const std::string& text = *value.GetString(&SharedEmptyString);
-            return WriteText(out, text.data(), text.size(), buffers);
+            return WriteNativeText(out, text, buffers);
         }
         case BindingPropertyKind::Blob: {
             const std::vector<uint8_t>& bytes = value.GetBlob();
@@ -156,7 +100,7 @@ bool WriteNative(NativeValue* out, const BindingProperty& value, const BindingTy
         case BindingPropertyKind::Enum: {
             const BindingEnumValue enumValue = value.GetEnum();
             if (const char* name = EnumeratorName(enumValue, registry)) {
-                return WriteText(out, name, std::strlen(name), buffers);
+                return WriteNativeText(out, name, buffers);
             }
             NativeValues::SetInt64(out, enumValue.value);
             return true;
@@ -164,7 +108,7 @@ bool WriteNative(NativeValue* out, const BindingProperty& value, const BindingTy
         case BindingPropertyKind::Collection: {
             const std::span<const BindingProperty> elements = value.Elements();
             const uint32_t count = static_cast<uint32_t>(elements.size());
-            auto* array = TakeArray<NativeValue>(count, buffers);
+            auto* array = TakeNativeArray<NativeValue>(count, buffers);
             if (array == nullptr && count != 0) {
                 return false;
             }
@@ -178,7 +122,7 @@ bool WriteNative(NativeValue* out, const BindingProperty& value, const BindingTy
         }
         case BindingPropertyKind::Structure: {
             const uint32_t count = static_cast<uint32_t>(value.Size());
-            auto* fields = TakeArray<NativeField>(count, buffers);
+            auto* fields = TakeNativeArray<NativeField>(count, buffers);
             if (fields == nullptr && count != 0) {
                 return false;
             }
@@ -186,12 +130,10 @@ bool WriteNative(NativeValue* out, const BindingProperty& value, const BindingTy
             NativeField* field = fields;
             for (auto member = value.MembersBegin(); member != value.MembersEnd(); ++member, ++field) {
                 // The key's length is known: copied with its NUL, not measured again.
-                const std::string& key = member.GetKey();
-                auto* fieldName = static_cast<char*>(buffers.Take(key.size() + 1));
+                char* fieldName = CopyNativeText(member.GetKey(), buffers);
                 if (fieldName == nullptr) {
                     return false;
                 }
-                std::memcpy(fieldName, key.c_str(), key.size() + 1);
                 field->name.Set(fieldName);
                 field->nameOwned = 1;
                 if (!WriteNative(&field->value, member.GetValue(), registry, buffers)) {
@@ -248,24 +190,26 @@ bool ValueToNativeBlock(NativeValue* out, const BindingProperty& value, const Bi
     if (out == nullptr) {
         return false;
     }
-    std::memset(static_cast<void*>(out), 0, sizeof(*out));
-    void* block = nullptr;
-    bool written = false;
+    size_t size = 0;
     try {
-        const size_t size = MeasureNative(value, registry);
-        block = size != 0 ? MemAlloc(size) : nullptr;
-        if (size == 0 || block != nullptr) {
-            BlockBuffers buffers(static_cast<unsigned char*>(block), size);
-            written = WriteNative(out, value, registry, buffers);
-        }
+        size = MeasureNative(value, registry);
     } catch (...) {
-        written = false;
-    }
-    if (!written) {
-        MemFree(block);
         std::memset(static_cast<void*>(out), 0, sizeof(*out));
+        return false;
     }
-    return written;
+    return FillNativeBlock(out, size,
+                           [&](NativeValue* root, NativeBlock& block) { return WriteNative(root, value, registry, block); });
+}
+
+size_t MeasureNativeBlock(const BindingProperty& value, const BindingTypeRegistry* registry)
+{
+    return MeasureNative(value, registry);
+}
+
+bool WriteNativeBlock(NativeValue* out, const BindingProperty& value, const BindingTypeRegistry* registry,
+                      NativeBlock& block)
+{
+    return WriteNative(out, value, registry, block);
 }
 
 void FreeNativeBlock(NativeValue* value) noexcept

@@ -1,5 +1,6 @@
-// Writing answers into the host's reply record and releasing it: values, errors, head, options,
-// pairs and streams, and a release that leaves every byte zero.
+// Writing answers into the host's reply record and releasing it: values, values written in the
+// reply's form ahead, errors, head, options, pairs and streams, and a release that leaves every
+// byte zero.
 #include "api/reply_writer.h"
 
 #include <gtest/gtest.h>
@@ -13,7 +14,10 @@
 
 #include "api/route_result.h"
 #include "api_test_module.h"
+#include "binding/binding_converters.h"
+#include "binding/native_test_support.h"
 #include "binding/native_value.h"
+#include "binding/native_value_conversion.h"
 #include "core/allocator_hooks.h"
 
 namespace Vorn {
@@ -213,6 +217,80 @@ TEST(ReplyWriterTest, ValueThatCannotBeHandedOverIsA400WithAnErrorText)
     EXPECT_EQ(holder.reply.result.value.kind.Get(), 0u);
     ASSERT_NE(holder.reply.result.error.Get(), nullptr);
     EXPECT_STREQ(holder.reply.result.error.Get(), kReplyValueNotConverted);
+}
+
+TEST(ReplyWriterTest, ValueWrittenAheadIsHandedOverAsTheDynamicValueWouldBe)
+{
+    Testing::SnackModule module;
+    const std::vector<Testing::Snack> snacks = {{7, "crisps", Testing::Flavor::Sour}, {8, "", Testing::Flavor::Sweet}};
+    const BindingTypeRecord* record = MakeMemberTypeRef<std::vector<Testing::Snack>>(&module.dispatcher).record;
+    ASSERT_NE(record, nullptr);
+
+    ZeroedReply ahead;
+    RouteResult written;
+    written.reply.Write(written.value, snacks, record, &module.dispatcher);
+    ASSERT_TRUE(written.IsOk());
+    ASSERT_TRUE(written.reply.IsSet());
+    EXPECT_TRUE(written.value.GetValue().IsEmpty());
+    WriteApiResponse(&ahead.reply, written, &module.dispatcher);
+    EXPECT_FALSE(written.reply.IsSet()) << "the reply took the value over";
+
+    ZeroedReply converted;
+    RouteResult result;
+    ToBindingProperty(result.value, snacks, &module.dispatcher);
+    WriteApiResponse(&converted.reply, result, &module.dispatcher);
+    EXPECT_EQ(Testing::DescribeNativeBlock(ahead.reply.result.value),
+              Testing::DescribeNativeBlock(converted.reply.result.value));
+    EXPECT_EQ(ahead.reply.result.error.Get(), nullptr);
+    EXPECT_EQ(ahead.reply.status.Get(), 0u);
+}
+
+TEST(ReplyWriterTest, ValueWrittenAheadFailsLikeTheDynamicValue)
+{
+    // A record without its type: the failure is the answer's, as the dynamic value's would be.
+    RouteResult unregistered;
+    unregistered.reply.Write(unregistered.value, Testing::Snack{}, nullptr, nullptr);
+    EXPECT_FALSE(unregistered.reply.IsSet());
+    EXPECT_EQ(unregistered.value.GetError(), "Couldn't convert native value because it's an unregistered structure.");
+
+    // A block that cannot be had is a value that cannot be handed over.
+    ZeroedReply holder;
+    RouteResult result;
+    {
+        const FailingSize failing(7 * sizeof(NativeValue));
+        result.reply.Write(result.value, std::vector<uint64_t>(7, 1), nullptr, nullptr);
+    }
+    ASSERT_TRUE(result.IsOk());
+    EXPECT_TRUE(result.reply.IsSet());
+    WriteApiResponse(&holder.reply, result, nullptr);
+    EXPECT_EQ(holder.reply.status.Get(), 400u);
+    EXPECT_EQ(holder.reply.result.value.kind.Get(), 0u);
+    EXPECT_STREQ(holder.reply.result.error.Get(), kReplyValueNotConverted);
+}
+
+TEST(ReplyWriterTest, ErrorAnswerDropsAValueWrittenAhead)
+{
+    const auto answer = [] {
+        ZeroedReply holder;
+        RouteResult result;
+        result.reply.Write(result.value, std::vector<std::string>{"a", "b"}, nullptr, nullptr);
+        ASSERT_TRUE(result.reply.IsSet());
+        result.SetError("League service not available.");
+        EXPECT_FALSE(result.reply.IsSet());
+        WriteApiResponse(&holder.reply, result, nullptr);
+        EXPECT_EQ(holder.reply.result.value.kind.Get(), 0u);
+        EXPECT_STREQ(holder.reply.result.error.Get(), "League service not available.");
+
+        // One the reply never took goes with the result.
+        RouteResult unsent;
+        unsent.reply.Write(unsent.value, std::vector<std::string>{"c"}, nullptr, nullptr);
+        RouteResult moved(std::move(unsent));
+        EXPECT_TRUE(moved.reply.IsSet());
+    };
+    answer();  // the first answer sets up what every later one shares
+    const int64_t before = Testing::LiveBlocks();
+    answer();
+    EXPECT_EQ(Testing::LiveBlocks(), before);
 }
 
 TEST(ReplyWriterTest, ReleaseOfAnEmptyReplyChangesNothing)

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -57,6 +58,25 @@ TEST_F(BindingTypeBuilderTest, AddFieldAppendsMembersInRegistrationOrder)
     EXPECT_STREQ(x.memberIdentity.GetName(), "#12345678") << "the identity built on the spot is copied";
     EXPECT_TRUE(x.optional);
     EXPECT_EQ(converters_, 0);
+}
+
+TEST_F(BindingTypeBuilderTest, FieldsAreKeptInKeyOrderWithTheRunsOfOneKeyMarked)
+{
+    BindingTypeBuilder builder = registry_.RegisterType(16, "Point", kPointIdentity, false);
+    const auto add = [&](std::string_view name) {
+        builder.AddField(name, "", 0, StaticTypeId<int32_t>(), {BindingTypeCode::Int32}, nullptr, 0,
+                         MakeCountingConverter(converters_), false);
+    };
+    const BindingTypeRecord* record = builder.GetRecord();
+    add("y");
+    add("x");
+    add("yz");
+    EXPECT_EQ(record->keyOrder, (std::vector<uint32_t>{1, 0, 2}));
+    EXPECT_EQ(record->keyRunEnds, (std::vector<uint32_t>{1, 2, 3})) << "a key that begins another is not it";
+    add(std::string_view("x\0tail", 6));
+    add("y");
+    EXPECT_EQ(record->keyOrder, (std::vector<uint32_t>{1, 3, 0, 4, 2})) << "a key ends at its NUL";
+    EXPECT_EQ(record->keyRunEnds, (std::vector<uint32_t>{2, 4, 5}));
 }
 
 TEST_F(BindingTypeBuilderTest, AnUnsetOverrideIsNotKept)

@@ -51,6 +51,19 @@ struct Orphan {
     Series series;
 };
 
+// Every member kind, for fields that leave zero values out.
+struct Zeroes {
+    bool flag = false;
+    int32_t number = 0;
+    uint64_t count = 0;
+    float ratio = 0.0f;
+    std::string text;
+    BindingProperty value;
+    Tier tier = Tier::Unranked;
+    Series series;
+    std::vector<std::string> list;
+};
+
 }  // namespace Vorn::Testing
 
 // Identities of the test types, outside the program's id list.
@@ -67,6 +80,7 @@ VORN_TEST_STATIC_TYPE(0x71000003, Vorn::Testing::Record);
 VORN_TEST_STATIC_TYPE(0x71000004, std::vector<Vorn::Testing::Series>);
 VORN_TEST_STATIC_TYPE(0x71000005, std::vector<Vorn::Testing::Tier>);
 VORN_TEST_STATIC_TYPE(0x71000006, Vorn::Testing::Orphan);
+VORN_TEST_STATIC_TYPE(0x71000011, Vorn::Testing::Zeroes);
 
 namespace Vorn::Testing {
 
@@ -109,6 +123,25 @@ inline const BindingTypeRecord* RegisterRecordTypes(BindingTypeRegistry& registr
         .Field<std::vector<Tier>>("tiers", offsetof(Record, tiers))
         .Field<std::vector<std::string>>("tags", offsetof(Record, tags))
         .Field<std::vector<BindingProperty>>("items", offsetof(Record, items))
+        .GetRecord();
+}
+
+// Registers Tier, Series and Zeroes with every field leaving zero values out; returns Zeroes's type.
+inline const BindingTypeRecord* RegisterZeroes(BindingTypeRegistry& registry)
+{
+    RegisterTier(registry);
+    RegisterSeries(registry);
+    constexpr uint32_t kOmit = kBindingFieldOmitZero;
+    return registry.RegisterType<Zeroes>("TestZeroes")
+        .Field<bool>("flag", offsetof(Zeroes, flag), "", kOmit)
+        .Field<int32_t>("number", offsetof(Zeroes, number), "", kOmit)
+        .Field<uint64_t>("count", offsetof(Zeroes, count), "", kOmit)
+        .Field<float>("ratio", offsetof(Zeroes, ratio), "", kOmit)
+        .Field<std::string>("text", offsetof(Zeroes, text), "", kOmit)
+        .Field<BindingProperty>("value", offsetof(Zeroes, value), "", kOmit)
+        .Field<Tier>("tier", offsetof(Zeroes, tier), "", kOmit)
+        .Field<Series>("series", offsetof(Zeroes, series), "", kOmit)
+        .Field<std::vector<std::string>>("list", offsetof(Zeroes, list), "", kOmit)
         .GetRecord();
 }
 

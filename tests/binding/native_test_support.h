@@ -8,6 +8,7 @@
 #include <cstring>
 #include <deque>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/allocator_hooks.h"
@@ -180,4 +181,88 @@ private:
     bool failed_ = false;
 };
 
+// A plugin-built tree as text: every kind, number, text with its length word, field name with its
+// ownership byte, and where each buffer lies from `base` (the root's buffer for a block tree), so
+// two trees read alike only when they hold the same and are laid out alike.
+inline std::string DescribeNativeTree(const NativeValue& value, const void* base)
+{
+    const auto at = [base](const void* pointer) {
+        return pointer == nullptr ? std::string("null")
+                                  : "@" + std::to_string(static_cast<const char*>(pointer) -
+                                                         static_cast<const char*>(base));
+    };
+    const uint32_t kind = value.kind.Get();
+    std::string text = std::to_string(kind);
+    switch (kind) {
+        case NativeKindBool:
+            return text + ":" + std::to_string(value.boolean);
+        case NativeKindSigned:
+            return text + ":" + std::to_string(value.signedValue.Get());
+        case NativeKindUnsigned:
+            return text + ":" + std::to_string(value.unsignedValue.Get());
+        case NativeKindFloat:
+            return text + ":" + std::to_string(value.floatValue.Get());
+        case NativeKindBorrowedString:
+        case NativeKindOwnedString: {
+            const char* data = value.text.data.Get();
+            const uint32_t size = value.text.size.Get();
+            return text + at(data) + ":\"" + std::string(data, size) + "\"/" + std::to_string(size);
+        }
+        case NativeKindBorrowedBlob:
+        case NativeKindOwnedBlob: {
+            const uint8_t* data = value.blob.data.Get();
+            const uint32_t size = value.blob.size.Get();
+            std::string bytes;
+            for (uint32_t i = 0; i < size; ++i) {
+                bytes += std::to_string(data[i]) + " ";
+            }
+            return text + at(data) + ":<" + bytes + ">/" + std::to_string(size);
+        }
+        case NativeKindCollection: {
+            const NativeValue* elements = value.collection.data.Get();
+            text += at(elements) + "[";
+            for (uint32_t i = 0; i < value.collection.size.Get(); ++i) {
+                text += DescribeNativeTree(elements[i], base) + ",";
+            }
+            return text + "]";
+        }
+        case NativeKindStructure: {
+            const NativeField* fields = value.structure.data.Get();
+            text += at(fields) + "{";
+            for (uint32_t i = 0; i < value.structure.size.Get(); ++i) {
+                const char* name = fields[i].name.Get();
+                text += at(name) + std::string(name != nullptr ? name : "") + "/" + std::to_string(fields[i].nameOwned) +
+                        "=" + DescribeNativeTree(fields[i].value, base) + ",";
+            }
+            return text + "}";
+        }
+        default:
+            return text;
+    }
+}
+
+// A block tree described from its root's buffer, where the block begins.
+inline std::string DescribeNativeBlock(const NativeValue& root)
+{
+    const void* base = nullptr;
+    switch (root.kind.Get()) {
+        case NativeKindOwnedString:
+            base = root.text.data.Get();
+            break;
+        case NativeKindOwnedBlob:
+            base = root.blob.data.Get();
+            break;
+        case NativeKindCollection:
+            base = root.collection.data.Get();
+            break;
+        case NativeKindStructure:
+            base = root.structure.data.Get();
+            break;
+        default:
+            break;
+    }
+    return DescribeNativeTree(root, base);
+}
+
 }  // namespace Vorn::Testing
+

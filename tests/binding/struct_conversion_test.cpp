@@ -24,19 +24,6 @@ struct Flagged {
     std::string name;
 };
 
-// Every member kind, for fields that leave zero values out.
-struct Zeroes {
-    bool flag = false;
-    int32_t number = 0;
-    uint64_t count = 0;
-    float ratio = 0.0f;
-    std::string text;
-    BindingProperty value;
-    Tier tier = Tier::Unranked;
-    Series series;
-    std::vector<std::string> list;
-};
-
 // One name registered twice, as a record with a repeated field.
 struct Twice {
     int64_t shown = 0;
@@ -63,7 +50,6 @@ struct Holder {
 }  // namespace Vorn::Testing
 
 VORN_TEST_STATIC_TYPE(0x71000010, Vorn::Testing::Flagged);
-VORN_TEST_STATIC_TYPE(0x71000011, Vorn::Testing::Zeroes);
 VORN_TEST_STATIC_TYPE(0x71000012, Vorn::Testing::Twice);
 VORN_TEST_STATIC_TYPE(0x71000013, Vorn::Testing::Probed);
 VORN_TEST_STATIC_TYPE(0x71000014, Vorn::Testing::Holder);
@@ -453,28 +439,10 @@ TEST(StructConversionFlags, RequiredFieldFailsWhenMissingOrEmpty)
     EXPECT_EQ(value.id, 7);
 }
 
-const BindingTypeRecord* RegisterZeroes(BindingTypeRegistry& registry)
-{
-    Testing::RegisterTier(registry);
-    Testing::RegisterSeries(registry);
-    constexpr uint32_t kOmit = kBindingFieldOmitZero;
-    return registry.RegisterType<Zeroes>("TestZeroes")
-        .Field<bool>("flag", offsetof(Zeroes, flag), "", kOmit)
-        .Field<int32_t>("number", offsetof(Zeroes, number), "", kOmit)
-        .Field<uint64_t>("count", offsetof(Zeroes, count), "", kOmit)
-        .Field<float>("ratio", offsetof(Zeroes, ratio), "", kOmit)
-        .Field<std::string>("text", offsetof(Zeroes, text), "", kOmit)
-        .Field<BindingProperty>("value", offsetof(Zeroes, value), "", kOmit)
-        .Field<Tier>("tier", offsetof(Zeroes, tier), "", kOmit)
-        .Field<Series>("series", offsetof(Zeroes, series), "", kOmit)
-        .Field<std::vector<std::string>>("list", offsetof(Zeroes, list), "", kOmit)
-        .GetRecord();
-}
-
 TEST(StructConversionFlags, OmitZeroLeavesOutZeroValuesOfEveryKind)
 {
     BindingTypeRegistry registry;
-    const BindingTypeRecord* type = RegisterZeroes(registry);
+    const BindingTypeRecord* type = Testing::RegisterZeroes(registry);
 
     const Zeroes defaults;
     BindingResult zeroes;

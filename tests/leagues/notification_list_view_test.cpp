@@ -1,5 +1,5 @@
-// The visible notifications written straight from the store: the same value, text and type the
-// copied list gives, whatever the store holds.
+// The visible notifications written straight from the store: the same value, text, reply and type
+// the copied list gives, whatever the store holds.
 #include "leagues/notification_list_view.h"
 
 #include <gtest/gtest.h>
@@ -9,10 +9,13 @@
 #include <vector>
 
 #include "api/api_dispatcher.h"
+#include "api/reply_value.h"
 #include "binding/binding_converters.h"
 #include "binding/binding_property.h"
 #include "binding/binding_result.h"
 #include "binding/binding_type_ref.h"
+#include "binding/native_test_support.h"
+#include "binding/native_value_conversion.h"
 #include "leagues/api_records.h"
 #include "leagues/league_notification_store.h"
 #include "leagues/register_api_types.h"
@@ -78,6 +81,20 @@ TEST_P(NotificationListViewCases, WritesWhatTheCopiedListWrites)
     EXPECT_TRUE(viewed.GetValue() == copied.GetValue());
 
     EXPECT_EQ(ToJsonText(viewed.GetValue(), Registry(), ""), ToJsonText(copied.GetValue(), Registry(), ""));
+
+    // The reply written straight from the store, as the endpoint answers.
+    const BindingTypeRecord* element = MakeMemberTypeRef<NotificationListView>(Registry()).record;
+    BindingResult status;
+    ReplyValue reply;
+    reply.Write(status, NotificationListView(store_), element, Registry());
+    ASSERT_TRUE(status.IsOk()) << status.GetError();
+    NativeValue straight;
+    ASSERT_TRUE(reply.HandOver(&straight));
+    NativeValue fromCopies;
+    ASSERT_TRUE(ValueToNativeBlock(&fromCopies, copied.GetValue(), Registry()));
+    EXPECT_EQ(Testing::DescribeNativeBlock(straight), Testing::DescribeNativeBlock(fromCopies));
+    FreeNativeBlock(&straight);
+    FreeNativeBlock(&fromCopies);
 }
 
 INSTANTIATE_TEST_SUITE_P(
