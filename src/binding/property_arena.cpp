@@ -7,41 +7,6 @@
 
 namespace Vorn {
 
-namespace {
-
-template <typename Word>
-inline Word LoadWord(const char* bytes) noexcept
-{
-    Word word;
-    std::memcpy(&word, bytes, sizeof(word));
-    return word;
-}
-
-// Two texts of `size` bytes, equal? A probe whose hash matches is nearly always a match, and most
-// texts are short keys, for which two overlapping word loads cost less than a call to memcmp.
-inline bool SameBytes(const char* first, const char* second, size_t size) noexcept
-{
-    if (size > 16) {
-        return std::memcmp(first, second, size) == 0;
-    }
-    if (size >= 8) {
-        return LoadWord<uint64_t>(first) == LoadWord<uint64_t>(second) &&
-               LoadWord<uint64_t>(first + size - 8) == LoadWord<uint64_t>(second + size - 8);
-    }
-    if (size >= 4) {
-        return LoadWord<uint32_t>(first) == LoadWord<uint32_t>(second) &&
-               LoadWord<uint32_t>(first + size - 4) == LoadWord<uint32_t>(second + size - 4);
-    }
-    for (size_t index = 0; index < size; ++index) {
-        if (first[index] != second[index]) {
-            return false;
-        }
-    }
-    return true;
-}
-
-}  // namespace
-
 PropertyArena::PropertyArena() noexcept : buckets_(initialBuckets_) {}
 
 PropertyArena::~PropertyArena()
@@ -113,7 +78,7 @@ InternedKey* PropertyArena::Find(const BindingKey& key) const noexcept
         }
         if (bucket.hash == hash) {
             const std::string_view entry = bucket.entry->GetView();
-            if (entry.size() == text.size() && SameBytes(entry.data(), text.data(), text.size())) {
+            if (SameText(entry, text)) {
                 return bucket.entry;
             }
         }

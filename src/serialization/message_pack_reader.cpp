@@ -170,7 +170,7 @@ void MessagePackReader::ReadItems()
             }
             // The key goes to the builder only with its value: an entry whose value never
             // comes is not made.
-            builder_->Key(BindingKey(frame.key));
+            builder_->Key(frame.key);
             if (!ReadItem(typeByte)) {
                 return;
             }
