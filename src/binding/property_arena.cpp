@@ -20,6 +20,11 @@ PropertyArena::~PropertyArena()
     if (buckets_ != initialBuckets_) {
         MemFree(buckets_);
     }
+    while (chunks_ != nullptr) {
+        NodeChunk* const next = chunks_->next;
+        MemFree(chunks_);
+        chunks_ = next;
+    }
 }
 
 void* PropertyArena::AllocateArray(size_t bytes)
@@ -64,6 +69,55 @@ void PropertyArena::DropArray(void* array, size_t bytes) noexcept
 {
     if (!IsPoolArray(bytes)) {
         MemFree(array);
+    }
+}
+
+void* PropertyArena::AllocateNodes(size_t bytes)
+{
+    if (IsPoolArray(bytes)) {
+        return Allocate(bytes);
+    }
+    // Nodes hold pointers, 64-bit integers and doubles; rounding every size to their alignment
+    // keeps the next nodes aligned (32-bit nodes are not a multiple of it).
+    static_assert(sizeof(NodeChunk) % kNodeAlignment == 0);
+    const size_t rounded = (bytes + kNodeAlignment - 1) & ~(kNodeAlignment - 1);
+    if (static_cast<size_t>(chunkEnd_ - chunkFree_) >= rounded) {
+        void* const nodes = chunkFree_;
+        chunkFree_ += rounded;
+        return nodes;
+    }
+    return AllocateChunkNodes(rounded);
+}
+
+// Each chunk is as large as all before it, up to a bound, so a small tree takes little and a
+// large one few chunks; storage larger than a chunk gets one of its own.
+void* PropertyArena::AllocateChunkNodes(size_t bytes)
+{
+    size_t size = chunkBytes_ < kFirstChunkBytes ? kFirstChunkBytes : chunkBytes_;
+    if (size > kLargestChunkBytes) {
+        size = kLargestChunkBytes;
+    }
+    if (size < sizeof(NodeChunk) + bytes) {
+        size = sizeof(NodeChunk) + bytes;
+    }
+    auto* const chunk = static_cast<NodeChunk*>(MemAlloc(size));
+    if (chunk == nullptr) {
+        throw std::bad_alloc();
+    }
+    chunk->next = chunks_;
+    chunk->size = size;
+    chunks_ = chunk;
+    chunkBytes_ += size;
+    char* const nodes = reinterpret_cast<char*>(chunk + 1);
+    chunkFree_ = nodes + bytes;
+    chunkEnd_ = reinterpret_cast<char*>(chunk) + size;
+    return nodes;
+}
+
+void PropertyArena::FreeNodes(void* nodes, size_t bytes) noexcept
+{
+    if (IsPoolArray(bytes)) {
+        Free(nodes, bytes);
     }
 }
 

@@ -1,5 +1,6 @@
 // The storage of one value tree, owned by its root: a small-object pool for every block, node
-// and interned entry of the tree, and the intern set that keeps each distinct text once.
+// and interned entry of the tree, chunks for the larger node storage of built structures, and
+// the intern set that keeps each distinct text once.
 #pragma once
 
 #include <cstddef>
@@ -50,6 +51,13 @@ public:
     void* ResizeArray(void* array, size_t oldBytes, size_t usedBytes, size_t newBytes);
     // Frees only a general-allocator array: pool arrays go with the pool.
     static void DropArray(void* array, size_t bytes) noexcept;
+
+    // The member nodes of a structure made at its final size. Those too large for a pool block
+    // are carved from chunks that go only with the arena, as a parsed tree's structures mostly
+    // do: no heap call per structure. Throws std::bad_alloc; `bytes` is not 0.
+    void* AllocateNodes(size_t bytes);
+    // Pool nodes go back to the pool; chunk nodes stay until the arena goes.
+    void FreeNodes(void* nodes, size_t bytes) noexcept;
 
     template <typename T, typename... Args>
     T* Create(Args&&... args)
@@ -104,7 +112,21 @@ private:
     void Place(InternedKey* entry, uint32_t hash) noexcept;
     bool Grow() noexcept;
 
+    // A block of node storage; the nodes follow the header.
+    struct NodeChunk {
+        NodeChunk* next;
+        size_t size;
+    };
+    static constexpr size_t kNodeAlignment = alignof(double) > alignof(void*) ? alignof(double) : alignof(void*);
+    static constexpr size_t kFirstChunkBytes = 1024;
+    static constexpr size_t kLargestChunkBytes = 32 * 1024;
+    void* AllocateChunkNodes(size_t bytes);
+
     SmallObjectPool pool_;
+    NodeChunk* chunks_ = nullptr;
+    char* chunkFree_ = nullptr;  // the unused part of the newest chunk
+    char* chunkEnd_ = nullptr;
+    size_t chunkBytes_ = 0;  // of all chunks
     Bucket* buckets_;
     uint32_t bucketCount_ = kInitialBuckets;
     uint32_t bucketBits_ = kInitialBucketBits;

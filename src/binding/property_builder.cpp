@@ -327,7 +327,7 @@ void PropertyBuilder::EndStructure()
         // cannot move them.
         void* storage = nullptr;
         try {
-            storage = arena.AllocateArray(PropertyBlocks::Structure::NodeStorageBytes(distinct));
+            storage = arena.AllocateNodes(PropertyBlocks::Structure::NodeStorageBytes(distinct));
         } catch (...) {
             // The values are still the scratch stack's: only the new block goes.
             arena.Destroy(block);
