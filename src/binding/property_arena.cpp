@@ -163,14 +163,6 @@ InternedKey* PropertyArena::InternHashed(std::string&& text, uint32_t hash)
     return Insert(std::move(text), hash);
 }
 
-InternedKey* PropertyArena::AddReference(InternedKey* entry) noexcept
-{
-    if (entry != &SharedEmptyKey) {
-        ++entry->count_;
-    }
-    return entry;
-}
-
 // At most half the buckets are used, so probes stay short; when the set cannot grow it fills
 // further, short of the last free bucket that ends every probe.
 InternedKey* PropertyArena::Insert(std::string&& text, uint32_t hash)

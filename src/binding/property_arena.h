@@ -11,6 +11,7 @@
 #include <utility>
 
 #include "binding/binding_key.h"
+#include "binding/shared_empties.h"
 #include "core/small_object_pool.h"
 
 namespace Vorn {
@@ -85,7 +86,13 @@ public:
     // hold no NUL and `hash` must be its HashText.
     InternedKey* InternHashed(std::string&& text, uint32_t hash);
     // Another reference to an entry of this arena.
-    static InternedKey* AddReference(InternedKey* entry) noexcept;
+    static InternedKey* AddReference(InternedKey* entry) noexcept
+    {
+        if (entry != &SharedEmptyKey) {
+            ++entry->count_;
+        }
+        return entry;
+    }
     // Drops one reference; the last one removes the entry. The shared empty entry is left alone.
     void Release(InternedKey* entry) noexcept;
 
