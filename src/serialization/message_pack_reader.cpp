@@ -146,7 +146,11 @@ void MessagePackReader::ReadItems()
             ++frame.index;
             const uint8_t typeByte = data_[position_++];
             if (isKey) {
-                if (!ReadKey(typeByte, frame.key)) {
+                // Most keys are short: a fixstr is read here, the rest by ReadKey.
+                const bool read = GetMessagePackTypeClass(typeByte) == TypeClass::FixStr
+                                      ? ReadString(typeByte & 0x1Fu, frame.key)
+                                      : ReadKey(typeByte, frame.key);
+                if (!read) {
                     return;
                 }
                 continue;
