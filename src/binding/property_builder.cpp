@@ -43,9 +43,7 @@ void PropertyBuilder::ReleasePending(const Pending& pending) noexcept
     }
 }
 
-// Contents go by value, in registers: a copy through memory of the kind byte and the value
-// as one wide load stalls on store forwarding.
-void PropertyBuilder::Add(Content content)
+void PropertyBuilder::AddToRootOrGrow(Content content)
 {
     if (frames_.empty()) {
         PropertyTree::PutContent(root_, content);
@@ -70,33 +68,6 @@ void PropertyBuilder::Close(const Frame& frame, Content container)
     frames_.pop_back();
     key_ = frame.key;
     Add(container);
-}
-
-void PropertyBuilder::Null()
-{
-    Add(Content{Value{.unsignedValue = 0}, Kind::Empty});
-}
-
-void PropertyBuilder::Bool(bool value)
-{
-    Value content{.unsignedValue = 0};
-    content.boolValue = value;
-    Add(Content{content, Kind::Bool});
-}
-
-void PropertyBuilder::Signed(int64_t value)
-{
-    Add(Content{Value{.signedValue = value}, Kind::Signed});
-}
-
-void PropertyBuilder::Unsigned(uint64_t value)
-{
-    Add(Content{Value{.unsignedValue = value}, Kind::Unsigned});
-}
-
-void PropertyBuilder::Double(double value)
-{
-    Add(Content{Value{.doubleValue = value}, Kind::Float});
 }
 
 void PropertyBuilder::String(const BindingKey& text)
@@ -147,7 +118,6 @@ void PropertyBuilder::Key(std::string_view name)
     }
     Key(BindingKey(name));
 }
-
 
 void PropertyBuilder::Start(bool isStructure)
 {

@@ -34,11 +34,17 @@ public:
     PropertyBuilder(const PropertyBuilder&) = delete;
     PropertyBuilder& operator=(const PropertyBuilder&) = delete;
 
-    void Null();
-    void Bool(bool value);
-    void Signed(int64_t value);
-    void Unsigned(uint64_t value);
-    void Double(double value);
+    // Scalars are most events: inline, they cost a store onto the scratch stack.
+    void Null() { Add(Content{Value{.unsignedValue = 0}, BindingPropertyKind::Empty}); }
+    void Bool(bool value)
+    {
+        Value content{.unsignedValue = 0};
+        content.boolValue = value;
+        Add(Content{content, BindingPropertyKind::Bool});
+    }
+    void Signed(int64_t value) { Add(Content{Value{.signedValue = value}, BindingPropertyKind::Signed}); }
+    void Unsigned(uint64_t value) { Add(Content{Value{.unsignedValue = value}, BindingPropertyKind::Unsigned}); }
+    void Double(double value) { Add(Content{Value{.doubleValue = value}, BindingPropertyKind::Float}); }
     // The text up to its first NUL.
     void String(const BindingKey& text);
     void Blob(const uint8_t* bytes, size_t size);
@@ -57,6 +63,7 @@ public:
 
 private:
     using Content = PropertyTree::Content;
+    using Value = PropertyTree::Value;
 
     // A value waiting for its container; `key` is null for an element.
     struct Pending {
@@ -92,8 +99,18 @@ private:
         return arena != nullptr ? *arena : root_.GetArena();
     }
     // Hands the content to the open container, or to the root when none is open; on failure the
-    // content and the pending key are released.
-    void Add(Content content);
+    // content and the pending key are released. Contents go by value, in registers: a copy
+    // through memory of the kind byte and the value as one wide load stalls on store forwarding.
+    void Add(Content content)
+    {
+        if (!frames_.empty() && scratch_.size() != scratch_.capacity()) [[likely]] {
+            scratch_.push_back(Pending{key_, content});  // has room: cannot throw
+            key_ = nullptr;
+            return;
+        }
+        AddToRootOrGrow(content);
+    }
+    void AddToRootOrGrow(Content content);
     void Start(bool isStructure);
     // Ends the frame: its values now belong to `container`, which takes their place, so the
     // scratch stack cannot need to grow for it.
