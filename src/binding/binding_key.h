@@ -31,6 +31,48 @@ inline int CompareKeyTexts(std::string_view left, std::string_view right) noexce
     return left.size() < right.size() ? -1 : (left.size() > right.size() ? 1 : 0);
 }
 
+namespace KeyTextDetail {
+
+template <typename Word>
+inline Word LoadWord(const char* bytes) noexcept
+{
+    Word word;
+    std::memcpy(&word, bytes, sizeof(word));
+    return word;
+}
+
+}  // namespace KeyTextDetail
+
+// Two texts equal? Lookups compare texts that nearly always match, and most are short keys, for
+// which two overlapping word loads cost less than a call to memcmp.
+inline bool SameText(std::string_view left, std::string_view right) noexcept
+{
+    using KeyTextDetail::LoadWord;
+    const size_t size = left.size();
+    if (size != right.size()) {
+        return false;
+    }
+    const char* const first = left.data();
+    const char* const second = right.data();
+    if (size > 16) {
+        return std::memcmp(first, second, size) == 0;
+    }
+    if (size >= 8) {
+        return LoadWord<uint64_t>(first) == LoadWord<uint64_t>(second) &&
+               LoadWord<uint64_t>(first + size - 8) == LoadWord<uint64_t>(second + size - 8);
+    }
+    if (size >= 4) {
+        return LoadWord<uint32_t>(first) == LoadWord<uint32_t>(second) &&
+               LoadWord<uint32_t>(first + size - 4) == LoadWord<uint32_t>(second + size - 4);
+    }
+    for (size_t index = 0; index < size; ++index) {
+        if (first[index] != second[index]) {
+            return false;
+        }
+    }
+    return true;
+}
+
 // One distinct text of an arena, owned by the arena's intern set. Each string value and each
 // member key that uses the text holds one reference. The texts hold no NUL byte.
 class InternedKey {

@@ -7,41 +7,6 @@
 
 namespace Vorn {
 
-namespace {
-
-template <typename Word>
-inline Word LoadWord(const char* bytes) noexcept
-{
-    Word word;
-    std::memcpy(&word, bytes, sizeof(word));
-    return word;
-}
-
-// Two texts of `size` bytes, equal? A probe whose hash matches is nearly always a match, and most
-// texts are short keys, for which two overlapping word loads cost less than a call to memcmp.
-inline bool SameBytes(const char* first, const char* second, size_t size) noexcept
-{
-    if (size > 16) {
-        return std::memcmp(first, second, size) == 0;
-    }
-    if (size >= 8) {
-        return LoadWord<uint64_t>(first) == LoadWord<uint64_t>(second) &&
-               LoadWord<uint64_t>(first + size - 8) == LoadWord<uint64_t>(second + size - 8);
-    }
-    if (size >= 4) {
-        return LoadWord<uint32_t>(first) == LoadWord<uint32_t>(second) &&
-               LoadWord<uint32_t>(first + size - 4) == LoadWord<uint32_t>(second + size - 4);
-    }
-    for (size_t index = 0; index < size; ++index) {
-        if (first[index] != second[index]) {
-            return false;
-        }
-    }
-    return true;
-}
-
-}  // namespace
-
 PropertyArena::PropertyArena() noexcept : buckets_(initialBuckets_) {}
 
 PropertyArena::~PropertyArena()
@@ -54,6 +19,11 @@ PropertyArena::~PropertyArena()
     }
     if (buckets_ != initialBuckets_) {
         MemFree(buckets_);
+    }
+    while (chunks_ != nullptr) {
+        NodeChunk* const next = chunks_->next;
+        MemFree(chunks_);
+        chunks_ = next;
     }
 }
 
@@ -102,6 +72,55 @@ void PropertyArena::DropArray(void* array, size_t bytes) noexcept
     }
 }
 
+void* PropertyArena::AllocateNodes(size_t bytes)
+{
+    if (IsPoolArray(bytes)) {
+        return Allocate(bytes);
+    }
+    // Nodes hold pointers, 64-bit integers and doubles; rounding every size to their alignment
+    // keeps the next nodes aligned (32-bit nodes are not a multiple of it).
+    static_assert(sizeof(NodeChunk) % kNodeAlignment == 0);
+    const size_t rounded = (bytes + kNodeAlignment - 1) & ~(kNodeAlignment - 1);
+    if (static_cast<size_t>(chunkEnd_ - chunkFree_) >= rounded) {
+        void* const nodes = chunkFree_;
+        chunkFree_ += rounded;
+        return nodes;
+    }
+    return AllocateChunkNodes(rounded);
+}
+
+// Each chunk is as large as all before it, up to a bound, so a small tree takes little and a
+// large one few chunks; storage larger than a chunk gets one of its own.
+void* PropertyArena::AllocateChunkNodes(size_t bytes)
+{
+    size_t size = chunkBytes_ < kFirstChunkBytes ? kFirstChunkBytes : chunkBytes_;
+    if (size > kLargestChunkBytes) {
+        size = kLargestChunkBytes;
+    }
+    if (size < sizeof(NodeChunk) + bytes) {
+        size = sizeof(NodeChunk) + bytes;
+    }
+    auto* const chunk = static_cast<NodeChunk*>(MemAlloc(size));
+    if (chunk == nullptr) {
+        throw std::bad_alloc();
+    }
+    chunk->next = chunks_;
+    chunk->size = size;
+    chunks_ = chunk;
+    chunkBytes_ += size;
+    char* const nodes = reinterpret_cast<char*>(chunk + 1);
+    chunkFree_ = nodes + bytes;
+    chunkEnd_ = reinterpret_cast<char*>(chunk) + size;
+    return nodes;
+}
+
+void PropertyArena::FreeNodes(void* nodes, size_t bytes) noexcept
+{
+    if (IsPoolArray(bytes)) {
+        Free(nodes, bytes);
+    }
+}
+
 InternedKey* PropertyArena::Find(const BindingKey& key) const noexcept
 {
     const std::string_view text = key.GetText();
@@ -113,7 +132,7 @@ InternedKey* PropertyArena::Find(const BindingKey& key) const noexcept
         }
         if (bucket.hash == hash) {
             const std::string_view entry = bucket.entry->GetView();
-            if (entry.size() == text.size() && SameBytes(entry.data(), text.data(), text.size())) {
+            if (SameText(entry, text)) {
                 return bucket.entry;
             }
         }
@@ -142,14 +161,6 @@ InternedKey* PropertyArena::InternHashed(std::string&& text, uint32_t hash)
         return entry;
     }
     return Insert(std::move(text), hash);
-}
-
-InternedKey* PropertyArena::AddReference(InternedKey* entry) noexcept
-{
-    if (entry != &SharedEmptyKey) {
-        ++entry->count_;
-    }
-    return entry;
 }
 
 // At most half the buckets are used, so probes stay short; when the set cannot grow it fills

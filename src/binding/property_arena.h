@@ -1,5 +1,6 @@
 // The storage of one value tree, owned by its root: a small-object pool for every block, node
-// and interned entry of the tree, and the intern set that keeps each distinct text once.
+// and interned entry of the tree, chunks for the larger node storage of built structures, and
+// the intern set that keeps each distinct text once.
 #pragma once
 
 #include <cstddef>
@@ -10,6 +11,7 @@
 #include <utility>
 
 #include "binding/binding_key.h"
+#include "binding/shared_empties.h"
 #include "core/small_object_pool.h"
 
 namespace Vorn {
@@ -51,6 +53,13 @@ public:
     // Frees only a general-allocator array: pool arrays go with the pool.
     static void DropArray(void* array, size_t bytes) noexcept;
 
+    // The member nodes of a structure made at its final size. Those too large for a pool block
+    // are carved from chunks that go only with the arena, as a parsed tree's structures mostly
+    // do: no heap call per structure. Throws std::bad_alloc; `bytes` is not 0.
+    void* AllocateNodes(size_t bytes);
+    // Pool nodes go back to the pool; chunk nodes stay until the arena goes.
+    void FreeNodes(void* nodes, size_t bytes) noexcept;
+
     template <typename T, typename... Args>
     T* Create(Args&&... args)
     {
@@ -77,7 +86,13 @@ public:
     // hold no NUL and `hash` must be its HashText.
     InternedKey* InternHashed(std::string&& text, uint32_t hash);
     // Another reference to an entry of this arena.
-    static InternedKey* AddReference(InternedKey* entry) noexcept;
+    static InternedKey* AddReference(InternedKey* entry) noexcept
+    {
+        if (entry != &SharedEmptyKey) {
+            ++entry->count_;
+        }
+        return entry;
+    }
     // Drops one reference; the last one removes the entry. The shared empty entry is left alone.
     void Release(InternedKey* entry) noexcept;
 
@@ -104,7 +119,21 @@ private:
     void Place(InternedKey* entry, uint32_t hash) noexcept;
     bool Grow() noexcept;
 
+    // A block of node storage; the nodes follow the header.
+    struct NodeChunk {
+        NodeChunk* next;
+        size_t size;
+    };
+    static constexpr size_t kNodeAlignment = alignof(double) > alignof(void*) ? alignof(double) : alignof(void*);
+    static constexpr size_t kFirstChunkBytes = 1024;
+    static constexpr size_t kLargestChunkBytes = 32 * 1024;
+    void* AllocateChunkNodes(size_t bytes);
+
     SmallObjectPool pool_;
+    NodeChunk* chunks_ = nullptr;
+    char* chunkFree_ = nullptr;  // the unused part of the newest chunk
+    char* chunkEnd_ = nullptr;
+    size_t chunkBytes_ = 0;  // of all chunks
     Bucket* buckets_;
     uint32_t bucketCount_ = kInitialBuckets;
     uint32_t bucketBits_ = kInitialBucketBits;

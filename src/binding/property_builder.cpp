@@ -43,14 +43,17 @@ void PropertyBuilder::ReleasePending(const Pending& pending) noexcept
     }
 }
 
-void PropertyBuilder::Add(const Content& content)
+void PropertyBuilder::AddToRootOrGrow(Content content)
 {
     if (frames_.empty()) {
         PropertyTree::PutContent(root_, content);
         return;
     }
     try {
-        scratch_.push_back(Pending{key_, content});
+        Pending& pending = scratch_.emplace_back();
+        pending.key = key_;
+        pending.content.value = content.value;
+        pending.content.kind = content.kind;
     } catch (...) {
         ReleasePending(Pending{key_, content});
         key_ = nullptr;
@@ -59,39 +62,12 @@ void PropertyBuilder::Add(const Content& content)
     key_ = nullptr;
 }
 
-void PropertyBuilder::Close(const Frame& frame, const Content& container)
+void PropertyBuilder::Close(const Frame& frame, Content container)
 {
     scratch_.resize(frame.start);
     frames_.pop_back();
     key_ = frame.key;
     Add(container);
-}
-
-void PropertyBuilder::Null()
-{
-    Add(Content{Value{.unsignedValue = 0}, Kind::Empty});
-}
-
-void PropertyBuilder::Bool(bool value)
-{
-    Value content{.unsignedValue = 0};
-    content.boolValue = value;
-    Add(Content{content, Kind::Bool});
-}
-
-void PropertyBuilder::Signed(int64_t value)
-{
-    Add(Content{Value{.signedValue = value}, Kind::Signed});
-}
-
-void PropertyBuilder::Unsigned(uint64_t value)
-{
-    Add(Content{Value{.unsignedValue = value}, Kind::Unsigned});
-}
-
-void PropertyBuilder::Double(double value)
-{
-    Add(Content{Value{.doubleValue = value}, Kind::Float});
 }
 
 void PropertyBuilder::String(const BindingKey& text)
@@ -110,17 +86,53 @@ void PropertyBuilder::Blob(const uint8_t* bytes, size_t size)
     Add(Content{content, Kind::Blob});
 }
 
-void PropertyBuilder::Key(const BindingKey& name)
+PropertyBuilder::KeyOrder* PropertyBuilder::Hint(size_t& at) noexcept
 {
-    InternedKey* const key = Arena().Intern(name);
+    if (frames_.empty() || frames_.back().hint == kNoOrder) {
+        return nullptr;
+    }
+    const Frame& frame = frames_.back();
+    at = scratch_.size() - frame.start;
+    KeyOrder& order = orders_[frame.hint];
+    return at < order.keys.size() ? &order : nullptr;
+}
+
+void PropertyBuilder::SetKey(InternedKey* key) noexcept
+{
     ReleasePending(Pending{key_, Content{Value{.unsignedValue = 0}, Kind::Empty}});
     key_ = key;
 }
 
+void PropertyBuilder::Key(const BindingKey& name)
+{
+    SetKey(Arena().Intern(name));
+}
+
+// Remembered texts hold no NUL, so equal bytes are the whole text.
+void PropertyBuilder::Key(std::string_view name)
+{
+    size_t at = 0;
+    if (KeyOrder* const order = Hint(at); order != nullptr && SameText(order->keys[at]->GetView(), name)) {
+        SetKey(PropertyArena::AddReference(order->keys[at]));
+        return;
+    }
+    Key(BindingKey(name));
+}
+
 void PropertyBuilder::Start(bool isStructure)
 {
-    frames_.push_back(Frame{scratch_.size(), key_, isStructure});
+    const size_t depth = frames_.size();
+    const uint8_t hint = isStructure && depth < kHintedDepths ? hints_[depth] : kNoOrder;
+    frames_.push_back(Frame{scratch_.size(), key_, isStructure, hint});
     key_ = nullptr;
+}
+
+void PropertyBuilder::KeepHint(size_t order) noexcept
+{
+    const size_t depth = frames_.size() - 1;
+    if (depth < kHintedDepths) {
+        hints_[depth] = static_cast<uint8_t>(order);
+    }
 }
 
 void PropertyBuilder::StartCollection()
@@ -162,17 +174,26 @@ void PropertyBuilder::EndCollection()
     Close(frame, Content{content, Kind::Collection});
 }
 
-const PropertyBuilder::KeyOrder* PropertyBuilder::FindOrder(const Pending* members, size_t count) const noexcept
+bool PropertyBuilder::SameKeys(const KeyOrder& order, const Pending* members, size_t count) const noexcept
 {
+    if (order.keys.size() != count) {
+        return false;
+    }
+    size_t at = 0;
+    while (at != count && order.keys[at] == members[at].key) {
+        ++at;
+    }
+    return at == count;
+}
+
+const PropertyBuilder::KeyOrder* PropertyBuilder::FindOrder(const Frame& frame, const Pending* members,
+                                                            size_t count) const noexcept
+{
+    if (frame.hint != kNoOrder && SameKeys(orders_[frame.hint], members, count)) {
+        return &orders_[frame.hint];
+    }
     for (const KeyOrder& order : orders_) {
-        if (order.keys.size() != count) {
-            continue;
-        }
-        size_t at = 0;
-        while (at != count && order.keys[at] == members[at].key) {
-            ++at;
-        }
-        if (at == count) {
+        if (SameKeys(order, members, count)) {
             return &order;
         }
     }
@@ -207,8 +228,9 @@ void PropertyBuilder::SortPositions(const Pending* members, size_t count)
 
 void PropertyBuilder::ForgetOrder(KeyOrder& order) noexcept
 {
+    PropertyArena* const arena = root_.GetArenaIfCreated();
     for (InternedKey* const key : order.keys) {
-        root_.GetArenaIfCreated()->Release(key);
+        arena->Release(key);
     }
     order.keys.clear();
     order.positions.clear();
@@ -217,6 +239,7 @@ void PropertyBuilder::ForgetOrder(KeyOrder& order) noexcept
 void PropertyBuilder::RememberOrder(const Pending* members, size_t count) noexcept
 {
     KeyOrder& order = orders_[oldestOrder_];
+    KeepHint(oldestOrder_);
     oldestOrder_ = (oldestOrder_ + 1) % kRememberedOrders;
     ForgetOrder(order);
     try {
@@ -241,7 +264,8 @@ size_t PropertyBuilder::OrderMembers(const Frame& frame, const uint32_t*& positi
         return count;
     }
     const Pending* const members = scratch_.data() + frame.start;
-    if (const KeyOrder* const known = FindOrder(members, count)) {
+    if (const KeyOrder* const known = FindOrder(frame, members, count)) {
+        KeepHint(static_cast<size_t>(known - orders_.data()));
         positions = known->positions.data();
         return count;
     }
@@ -273,7 +297,7 @@ void PropertyBuilder::EndStructure()
         // cannot move them.
         void* storage = nullptr;
         try {
-            storage = arena.AllocateArray(PropertyBlocks::Structure::NodeStorageBytes(distinct));
+            storage = arena.AllocateNodes(PropertyBlocks::Structure::NodeStorageBytes(distinct));
         } catch (...) {
             // The values are still the scratch stack's: only the new block goes.
             arena.Destroy(block);

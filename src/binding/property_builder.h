@@ -7,6 +7,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <string_view>
 #include <vector>
 
 #include "binding/binding_key.h"
@@ -33,17 +34,27 @@ public:
     PropertyBuilder(const PropertyBuilder&) = delete;
     PropertyBuilder& operator=(const PropertyBuilder&) = delete;
 
-    void Null();
-    void Bool(bool value);
-    void Signed(int64_t value);
-    void Unsigned(uint64_t value);
-    void Double(double value);
+    // Scalars are most events: inline, they cost a store onto the scratch stack.
+    void Null() { Add(Content{Value{.unsignedValue = 0}, BindingPropertyKind::Empty}); }
+    void Bool(bool value)
+    {
+        Value content{.unsignedValue = 0};
+        content.boolValue = value;
+        Add(Content{content, BindingPropertyKind::Bool});
+    }
+    void Signed(int64_t value) { Add(Content{Value{.signedValue = value}, BindingPropertyKind::Signed}); }
+    void Unsigned(uint64_t value) { Add(Content{Value{.unsignedValue = value}, BindingPropertyKind::Unsigned}); }
+    void Double(double value) { Add(Content{Value{.doubleValue = value}, BindingPropertyKind::Float}); }
     // The text up to its first NUL.
     void String(const BindingKey& text);
     void Blob(const uint8_t* bytes, size_t size);
     void StartCollection();
     void StartStructure();
     void Key(const BindingKey& name);
+    // The key up to its first NUL. Lists of structures repeat their keys in one order, so the
+    // key at this position of the structure closed last at this depth is tried before the
+    // text is hashed and looked up.
+    void Key(std::string_view name);
     void EndCollection();
     void EndStructure();
 
@@ -52,17 +63,20 @@ public:
 
 private:
     using Content = PropertyTree::Content;
+    using Value = PropertyTree::Value;
 
     // A value waiting for its container; `key` is null for an element.
     struct Pending {
         InternedKey* key;
         Content content;
     };
-    // An open container: where its values start on the scratch stack, and its own member key.
+    // An open container: where its values start on the scratch stack, its own member key, and
+    // for a structure the remembered order whose keys are tried first (kNoOrder for none).
     struct Frame {
         size_t start;
         InternedKey* key;
         bool isStructure;
+        uint8_t hint;
     };
 
     // The order of a key sequence seen before: positions of its members in key order. The memo
@@ -73,6 +87,10 @@ private:
         std::vector<uint32_t> positions;
     };
     static constexpr size_t kRememberedOrders = 8;
+    static constexpr uint8_t kNoOrder = 0xFF;
+    static_assert(kRememberedOrders < kNoOrder);
+    // Depths up to this keep the order of the structure closed last at them.
+    static constexpr size_t kHintedDepths = 32;
 
     // Every event but the first finds the arena made.
     PropertyArena& Arena()
@@ -81,17 +99,35 @@ private:
         return arena != nullptr ? *arena : root_.GetArena();
     }
     // Hands the content to the open container, or to the root when none is open; on failure the
-    // content and the pending key are released.
-    void Add(const Content& content);
+    // content and the pending key are released. Contents go by value, in registers: a copy
+    // through memory of the kind byte and the value as one wide load stalls on store forwarding.
+    void Add(Content content)
+    {
+        if (!frames_.empty() && scratch_.size() != scratch_.capacity()) [[likely]] {
+            scratch_.push_back(Pending{key_, content});  // has room: cannot throw
+            key_ = nullptr;
+            return;
+        }
+        AddToRootOrGrow(content);
+    }
+    void AddToRootOrGrow(Content content);
     void Start(bool isStructure);
     // Ends the frame: its values now belong to `container`, which takes their place, so the
     // scratch stack cannot need to grow for it.
-    void Close(const Frame& frame, const Content& container);
+    void Close(const Frame& frame, Content container);
     // The frame's member positions in key order, equal keys next to each other in document
     // order; returns how many distinct keys there are.
     size_t OrderMembers(const Frame& frame, const uint32_t*& positions);
-    // The remembered order of exactly these keys, or null.
-    const KeyOrder* FindOrder(const Pending* members, size_t count) const noexcept;
+    // The remembered order of exactly these keys, the frame's hint tried first, or null.
+    const KeyOrder* FindOrder(const Frame& frame, const Pending* members, size_t count) const noexcept;
+    bool SameKeys(const KeyOrder& order, const Pending* members, size_t count) const noexcept;
+    // Keeps the order used by the structure that closes as the hint of the next one at its depth.
+    void KeepHint(size_t order) noexcept;
+    // The order the innermost open structure follows, when it knows a member at `at`, the
+    // position of the next value; else null.
+    KeyOrder* Hint(size_t& at) noexcept;
+    // Takes the key for the next value, releasing one given before without a value.
+    void SetKey(InternedKey* key) noexcept;
     // Sorts order_ by the keys of `members`.
     void SortPositions(const Pending* members, size_t count);
     // Keeps order_ for the keys of `members`, in place of the oldest remembered order; a memo that
@@ -108,6 +144,14 @@ private:
     std::vector<uint32_t> order_;  // the positions of the structure being closed
     std::array<KeyOrder, kRememberedOrders> orders_;
     size_t oldestOrder_ = 0;
+    std::array<uint8_t, kHintedDepths> hints_ = MakeNoHints();
+
+    static constexpr std::array<uint8_t, kHintedDepths> MakeNoHints() noexcept
+    {
+        std::array<uint8_t, kHintedDepths> hints{};
+        hints.fill(kNoOrder);
+        return hints;
+    }
 };
 
 }  // namespace Vorn

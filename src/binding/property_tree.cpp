@@ -145,7 +145,7 @@ void PropertyTree::FreeMemberArrays(PropertyArena& arena, const PropertyBlocks::
     if (!block.SharesArray()) {
         arena.FreeArray(block.members, block.capacity * sizeof(BindingMember*));
     }
-    arena.FreeArray(block.nodes, Structure::NodeStorageBytes(block.nodeCount));
+    arena.FreeNodes(block.nodes, Structure::NodeStorageBytes(block.nodeCount));
 }
 
 void PropertyTree::Drop(Content content) noexcept
@@ -173,10 +173,10 @@ void PropertyTree::Drop(Content content) noexcept
                 const BindingProperty& value = members->members[index]->value_;
                 dropOne(value.kind_, value.value_);
             }
+            // The nodes go with the pool or their chunk.
             if (!members->SharesArray()) {
                 PropertyArena::DropArray(members->members, members->capacity * sizeof(BindingMember*));
             }
-            PropertyArena::DropArray(members->nodes, Structure::NodeStorageBytes(members->nodeCount));
         }
     }
 }

@@ -64,7 +64,7 @@ public:
     }
     bool Key(const char* text, rapidjson::SizeType length, bool /*copy*/) noexcept
     {
-        return Run([&] { builder_.Key(BindingKey(std::string_view(text, length))); });
+        return Run([&] { builder_.Key(std::string_view(text, length)); });
     }
     bool EndObject(rapidjson::SizeType /*memberCount*/) noexcept
     {

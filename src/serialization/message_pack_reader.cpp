@@ -57,27 +57,10 @@ bool MessagePackReader::ReadUInt64(uint64_t& value)
     return ReadBigEndian(value);
 }
 
-bool MessagePackReader::ReadString(size_t length, std::string_view& text)
+bool MessagePackReader::FailTruncated(const char* pattern, size_t length)
 {
-    if (size_ - position_ < length) {
-        Fail(Format("Invalid MessagePack data. String of size %1 at position %2 is truncated.", length, position_));
-        return false;
-    }
-    text = std::string_view(reinterpret_cast<const char*>(data_ + position_), length);
-    position_ += length;
-    return true;
-}
-
-bool MessagePackReader::ReadRaw(size_t length, const uint8_t*& bytes)
-{
-    if (size_ - position_ < length) {
-        Fail(Format("Invalid MessagePack data. Raw bytes of size %1 at position %2 are truncated.", length,
-                    position_));
-        return false;
-    }
-    bytes = data_ + position_;
-    position_ += length;
-    return true;
+    Fail(Format(pattern, length, position_));
+    return false;
 }
 
 bool MessagePackReader::ReadLength(unsigned width, size_t& length)
@@ -163,14 +146,18 @@ void MessagePackReader::ReadItems()
             ++frame.index;
             const uint8_t typeByte = data_[position_++];
             if (isKey) {
-                if (!ReadKey(typeByte, frame.key)) {
+                // Most keys are short: a fixstr is read here, the rest by ReadKey.
+                const bool read = GetMessagePackTypeClass(typeByte) == TypeClass::FixStr
+                                      ? ReadString(typeByte & 0x1Fu, frame.key)
+                                      : ReadKey(typeByte, frame.key);
+                if (!read) {
                     return;
                 }
                 continue;
             }
             // The key goes to the builder only with its value: an entry whose value never
             // comes is not made.
-            builder_->Key(BindingKey(frame.key));
+            builder_->Key(frame.key);
             if (!ReadItem(typeByte)) {
                 return;
             }

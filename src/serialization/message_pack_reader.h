@@ -45,8 +45,24 @@ public:
     bool ReadUInt16(uint16_t& value);
     bool ReadUInt32(uint32_t& value);
     bool ReadUInt64(uint64_t& value);
-    bool ReadString(size_t length, std::string_view& text);
-    bool ReadRaw(size_t length, const uint8_t*& bytes);
+    bool ReadString(size_t length, std::string_view& text)
+    {
+        if (size_ - position_ < length) [[unlikely]] {
+            return FailTruncated("Invalid MessagePack data. String of size %1 at position %2 is truncated.", length);
+        }
+        text = std::string_view(reinterpret_cast<const char*>(data_ + position_), length);
+        position_ += length;
+        return true;
+    }
+    bool ReadRaw(size_t length, const uint8_t*& bytes)
+    {
+        if (size_ - position_ < length) [[unlikely]] {
+            return FailTruncated("Invalid MessagePack data. Raw bytes of size %1 at position %2 are truncated.", length);
+        }
+        bytes = data_ + position_;
+        position_ += length;
+        return true;
+    }
     // The 8-, 16- or 32-bit length of a str8, str16 or str32, then the text.
     bool ReadStringLength(MessagePackTypeClass typeClass, std::string_view& text);
 
@@ -102,6 +118,8 @@ private:
     // what it held.
     void Fail(std::string message);
     bool FailTruncatedInteger(unsigned bits);
+    // The pattern takes the length, then the position.
+    bool FailTruncated(const char* pattern, size_t length);
 
     const uint8_t* data_;
     size_t size_;

@@ -179,7 +179,8 @@ void WriteValue(const BindingProperty& value, Writer& writer)
                 writer.EndMember(KeyView(members[frame.next - 1]));
                 frame.childOpen = false;
             }
-            if (frame.next == container.Size()) {
+            // The members' end rather than Size(), which is no inline read.
+            if (members + frame.next == container.MembersEnd()) {
                 writer.EndObject();
                 stack.Pop();
                 continue;

@@ -153,7 +153,7 @@ void YamlReader::HandleKey(const yaml_event_t& event, YamlFrame& mapping)
                 return;
             }
             const std::string_view key(Text(scalar.value), scalar.length);
-            builder_.Key(BindingKey(key));
+            builder_.Key(key);
             if (IsRecording()) {
                 recording_.Key(key);
             }

@@ -133,7 +133,7 @@ void YamlRecording::Replay(size_t first, PropertyBuilder& builder) const
                 break;
             }
             case Kind::Key:
-                builder.Key(BindingKey(TextOf(record)));
+                builder.Key(TextOf(record));
                 break;
             case Kind::StartSequence:
                 builder.StartCollection();

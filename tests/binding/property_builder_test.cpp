@@ -4,6 +4,7 @@
 
 #include <random>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "binding/binding_property.h"
@@ -213,6 +214,47 @@ TEST(PropertyBuilder, KeysOfARememberedOrderOutliveTheirMembers)
 
 // Of the values given for one key, which stays: the last, or under LastNonEmptyStays the last
 // that is not Null; the values that do not stay give back their texts.
+// A list's structures are read against the keys of the one before at each position: keys that
+// only start alike, run longer, hold a NUL or come in another order must still be read as given.
+TEST(PropertyBuilder, KeysNearTheLastStructuresKeysAreReadAsGiven)
+{
+    using namespace std::string_literals;
+    const std::vector<std::vector<std::string>> structures = {
+        {"id", "name", "tier"},
+        {"id", "name", "tier"},
+        {"id", "nam", "tier"},
+        {"id", "names", "tier"},
+        {"id", "name", "tier\0x"s},
+        {"tier", "id", "name"},
+        {"", "name", "tier"},
+        {"id", "name", "tier", "rank"},
+        {"id", "name"},
+    };
+    BindingProperty indexed;
+    BindingProperty built;
+    {
+        PropertyBuilder builder(built);
+        builder.StartCollection();
+        for (size_t at = 0; at < structures.size(); ++at) {
+            BindingProperty& expected = indexed[at];
+            expected.SetStructure();
+            builder.StartStructure();
+            for (size_t member = 0; member < structures[at].size(); ++member) {
+                const std::string& key = structures[at][member];
+                expected[std::string_view(key)].SetUnsigned(member);
+                builder.Key(std::string_view(key));
+                builder.Unsigned(member);
+            }
+            builder.EndStructure();
+        }
+        builder.EndCollection();
+    }
+    for (size_t at = 0; at < structures.size(); ++at) {
+        EXPECT_EQ(KeysOf(built.At(at)), KeysOf(indexed.At(at))) << at;
+    }
+    EXPECT_TRUE(built == indexed);
+}
+
 TEST(PropertyBuilder, RepeatedKeysKeepTheValueTheirRuleNames)
 {
     using Rule = PropertyBuilder::RepeatedKeys;
