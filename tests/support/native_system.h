@@ -20,6 +20,9 @@ std::tm NativeLocalTime(std::time_t time);
 void SetEnvironment(const char* name, const char* value);
 void UnsetEnvironment(const char* name);
 
+// A library of the system that is not a plugin: it exports no load function.
+const char* ForeignLibraryName();
+
 // Affinities as the scheduler holds them, wider than any platform mask, for before/after
 // comparisons.
 using NativeAffinity = std::vector<uint64_t>;

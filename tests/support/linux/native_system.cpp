@@ -54,6 +54,12 @@ void UnsetEnvironment(const char* name)
     unsetenv(name);
 }
 
+const char* ForeignLibraryName()
+{
+    // The C math library is always there.
+    return "libm.so.6";
+}
+
 NativeAffinity ProcessAffinity()
 {
     return AffinityOf(getpid());

@@ -36,6 +36,11 @@ void UnsetEnvironment(const char* name)
     _putenv_s(name, "");
 }
 
+const char* ForeignLibraryName()
+{
+    return "kernel32.dll";
+}
+
 NativeAffinity ProcessAffinity()
 {
     DWORD_PTR process = 0;
