@@ -22,8 +22,8 @@ struct DemoRun {
 };
 DemoRun RunCaptured(const DemoOptions& options)
 {
-    std::FILE* out = std::tmpfile();
-    std::FILE* err = std::tmpfile();
+    std::FILE* out = Vorn::Testing::TemporaryFile();
+    std::FILE* err = Vorn::Testing::TemporaryFile();
     DemoRun run;
     run.code = RunDemo(options, out, err);
     run.out = Testing::ReadAll(out);

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 #include <ctime>
 #include <vector>
 
@@ -16,6 +17,11 @@ uint32_t NativeThreadId();
 // it starts; Wine takes it from TZ then).
 bool UseTimeZone(const char* name);
 std::tm NativeLocalTime(std::time_t time);
+
+// A new temporary file open for update, removed when closed; null when none can be made. (The
+// Windows runtime's tmpfile names its files in the root of the drive and fails for programs
+// started side by side.)
+std::FILE* TemporaryFile();
 
 void SetEnvironment(const char* name, const char* value);
 void UnsetEnvironment(const char* name);

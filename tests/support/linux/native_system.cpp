@@ -44,6 +44,11 @@ std::tm NativeLocalTime(std::time_t time)
     return parts;
 }
 
+std::FILE* TemporaryFile()
+{
+    return std::tmpfile();
+}
+
 void SetEnvironment(const char* name, const char* value)
 {
     setenv(name, value, 1);
