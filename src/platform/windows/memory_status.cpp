@@ -1,10 +1,9 @@
 #include "platform/memory_status.h"
 
-#include <psapi.h>
-
 #include "platform/windows/windows_api.h"
-
-// psapi.h names the kernel32 function K32GetProcessMemoryInfo through a macro of this layer's name.
+// psapi.h needs <windows.h> first. It names the kernel32 function K32GetProcessMemoryInfo through a
+// macro of this layer's name.
+#include <psapi.h>
 #undef GetProcessMemoryInfo
 
 namespace Vorn::Platform {
