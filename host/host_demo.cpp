@@ -16,7 +16,8 @@ namespace {
 
 std::string FileName(const std::string& path)
 {
-    const size_t slash = path.rfind('/');
+    // Windows paths may use either separator.
+    const size_t slash = path.find_last_of("/\\");
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 

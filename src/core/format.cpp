@@ -50,9 +50,10 @@ int32_t ClampStar(int32_t value)
 
 // Rewrites the written width and precision of a specification body ("%", flags, width, ".",
 // precision) in place with the '*' values' limit where they pass it: the runtime would pad or
-// print that many characters for nothing. Numbers past the int range stay, for the runtime to
-// refuse. Returns the new length, never more than the old.
-size_t ClampWrittenNumbers(char* text, size_t length)
+// print that many characters for nothing. A number past the int range sets refused: not every
+// runtime refuses it (MinGW's printf pads without end). Returns the new length, never more than
+// the old.
+size_t ClampWrittenNumbers(char* text, size_t length, bool& refused)
 {
     size_t in = 1;
     while (in < length && IsOneOf(text[in], kFlagChars)) ++in;  // a '0' here is a flag
@@ -65,6 +66,7 @@ size_t ClampWrittenNumbers(char* text, size_t length)
             continue;
         }
         const size_t end = static_cast<size_t>(digits - text);
+        refused = refused || number > INT32_MAX;
         if (number > static_cast<uint32_t>(kStarLimit) && number <= INT32_MAX) {
             out = static_cast<size_t>(std::to_chars(text + out, text + end, kStarLimit).ptr - text);
         } else {
@@ -91,6 +93,7 @@ struct Conversion {
     char text[kFormatSpecLimit + 4];
     char letter;
     bool printsNothing;
+    bool refused;  // a width or precision no runtime can print
 };
 
 // Takes the specification's last character as the conversion letter when the kind allows it
@@ -109,7 +112,7 @@ Conversion SplitConversion(const FormatSpec& spec, const FormatKind& kind, size_
     }
     while (length > 1 && IsOneOf(spec.text[length - 1], kLengthChars)) --length;
     std::memcpy(conversion.text, spec.text, length);
-    bodyLength = ClampWrittenNumbers(conversion.text, length);
+    bodyLength = ClampWrittenNumbers(conversion.text, length, conversion.refused);
     return conversion;
 }
 
@@ -152,6 +155,7 @@ size_t PrintWithModifier(const FormatPrintContext& context, const FormatKind& ki
 {
     size_t bodyLength = 0;
     Conversion conversion = SplitConversion(*context.spec, kind, bodyLength);
+    if (conversion.refused) return kFormatStop;
     if (conversion.printsNothing) return 0;
     FinishConversion(conversion, bodyLength, kind.lengthModifier);
     return Print(context, conversion.text, value);
@@ -163,6 +167,7 @@ size_t PrintWide(const FormatPrintContext& context, const FormatKind& kind, V va
 {
     size_t bodyLength = 0;
     Conversion conversion = SplitConversion(*context.spec, kind, bodyLength);
+    if (conversion.refused) return kFormatStop;
     if (conversion.printsNothing) return 0;
     if (conversion.letter == 'c') {
         FinishConversion(conversion, bodyLength, "");

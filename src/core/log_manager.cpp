@@ -11,15 +11,6 @@ namespace Vorn {
 
 namespace {
 
-// Never destroyed: a line written during static destruction still finds a working lock.
-template <typename T>
-union NoDestroy {
-    T value;
-    constexpr NoDestroy() : value() {}
-    ~NoDestroy() {}
-};
-
-constinit NoDestroy<std::recursive_mutex> managerMutex;
 constinit LogManager* currentManager = nullptr;
 // Set while the manager is being built, so that a line logged from inside the allocator is
 // dropped instead of building a second manager.
@@ -27,9 +18,13 @@ constinit bool creatingManager = false;
 
 }  // namespace
 
-std::unique_lock<std::recursive_mutex> LogManager::Lock()
+std::unique_lock<Platform::CriticalSection> LogManager::Lock()
 {
-    return std::unique_lock<std::recursive_mutex>(managerMutex.value);
+    // Made on first use, as a critical section cannot be constant-initialised, and never
+    // destroyed: a line written during static destruction still finds a working lock.
+    alignas(Platform::CriticalSection) static unsigned char storage[sizeof(Platform::CriticalSection)];
+    static Platform::CriticalSection* const section = new (storage) Platform::CriticalSection;
+    return std::unique_lock<Platform::CriticalSection>(*section);
 }
 
 LogManager* LogManager::Current()

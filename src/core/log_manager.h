@@ -23,7 +23,7 @@ public:
 
     // The manager's lock. It outlives every manager, so creation, destruction, writes and target
     // changes from any thread serialise on it; it is re-entrant. Take it before a target's lock.
-    static std::unique_lock<std::recursive_mutex> Lock();
+    static std::unique_lock<Platform::CriticalSection> Lock();
     // The manager, or null when there is none; call under the lock.
     static LogManager* Current();
     // The manager, built with the defaults when there is none; null when it cannot be built.

@@ -9,6 +9,7 @@
 
 #include "core/log.h"
 #include "core/log_record.h"
+#include "platform/critical_section.h"
 
 namespace Vorn {
 
@@ -77,7 +78,7 @@ protected:
     // Makes the table's Write call the virtual Write; a subclass calls it once it can write.
     void ForwardWritesToVirtual();
     // The target's own lock, held while a line goes out.
-    std::recursive_mutex& OutputMutex() const { return mutex_; }
+    Platform::CriticalSection& OutputMutex() const { return mutex_; }
 
 private:
     // The table sits first, so the owner is found from the table's address.
@@ -88,7 +89,7 @@ private:
 
     Binding binding_;
     std::atomic<bool> registered_{false};
-    mutable std::recursive_mutex mutex_;
+    mutable Platform::CriticalSection mutex_;
     std::atomic<int32_t> level_;
     std::atomic<LogGroup> included_;
     std::atomic<LogGroup> excluded_;

@@ -90,7 +90,8 @@ size_t MemSize(const void* pointer)
     if (pointer == nullptr) {
         return 0;
     }
-    return hooks.msize != nullptr ? hooks.msize(pointer, hooks.user) : Platform::HeapBlockSize(pointer);
+    return hooks.msize != nullptr ? hooks.msize(pointer, hooks.user)
+                                  : Platform::HeapBlockSize(const_cast<void*>(pointer));
 }
 
 }  // namespace Vorn

@@ -8,6 +8,7 @@
 
 #include "core/processor_probe.h"
 #include "core/processor_topology.h"
+#include "platform/critical_section.h"
 
 namespace Vorn {
 
@@ -30,7 +31,7 @@ public:
 
 private:
     std::unique_ptr<ProcessorTopology> topology_;
-    std::recursive_mutex lock_;
+    Platform::CriticalSection lock_;
     std::string processorName_;
     std::string systemName_;
 };

@@ -1,5 +1,6 @@
-// Linux stand-ins for the Windows process and system affinity masks: one bit per logical
-// processor, read from the scheduler and sysfs. Nothing here ever changes an affinity.
+// The process and system affinity masks: one bit per logical processor (GetProcessAffinityMask on
+// Windows; the scheduler and sysfs on Linux, whose CPU lists are parsed here). Nothing here ever
+// changes an affinity.
 #pragma once
 
 #include <cstdint>

@@ -1,4 +1,5 @@
-// Linux stand-ins for the Windows performance counter and local-time calls.
+// The performance counter and the local time (the Windows calls; clock_gettime and localtime_r
+// on Linux).
 #pragma once
 
 #include <cstdint>

@@ -1,5 +1,6 @@
-// Linux stand-in for OutputDebugStringA: there is no debugger to receive the text, so it is kept
-// in an in-process sink that tests read.
+// OutputDebugStringA, and a sink of what it wrote that tests read: on Windows the sink watches
+// the system's debug-output notifications once read; on Linux there is no debugger and the text
+// goes to the sink alone.
 #pragma once
 
 #include <string>

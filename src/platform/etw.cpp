@@ -1,10 +1,10 @@
 #include "platform/etw.h"
 
-#include "platform/system_etw.h"
-
 #include <algorithm>
 #include <cstring>
 #include <mutex>
+
+#include "platform/system_etw.h"
 
 namespace Vorn::Platform {
 

@@ -1,6 +1,6 @@
-// Linux stand-in for Event Tracing for Windows: EventRegister, EventWrite and EventUnregister
-// over an in-process recorder, with trace sessions that tests enable and a record of what the
-// providers registered and wrote.
+// Event Tracing for Windows: EventRegister, EventWrite and EventUnregister through an in-process
+// recorder to the system's tracing (Advapi32.dll on Windows, none on Linux), with trace sessions
+// that tests enable and a record of what the providers registered and wrote.
 #pragma once
 
 #include <cstdint>

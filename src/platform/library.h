@@ -1,5 +1,6 @@
-// Linux stand-in for LoadLibrary and GetProcAddress over the Windows libraries whose functions
-// this layer replaces: a name lookup in a fixed table, nothing is loaded from disk.
+// LoadLibrary and GetProcAddress for the system functions this layer knows: the system's loader
+// on Windows, which hands out this layer's function for each one the library has; on Linux a
+// name lookup in a fixed table, nothing loaded from disk.
 #pragma once
 
 namespace Vorn::Platform {

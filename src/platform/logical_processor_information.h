@@ -1,5 +1,5 @@
-// Linux stand-in for GetLogicalProcessorInformation: the processor-core and package records of
-// the machine, built from the sysfs CPU topology.
+// GetLogicalProcessorInformation in this layer's record layout: the system's records on Windows,
+// the processor-core and package records built from the sysfs CPU topology on Linux.
 #pragma once
 
 #include <cstdint>

@@ -1,5 +1,5 @@
-// Linux stand-ins for GlobalMemoryStatusEx and GetProcessMemoryInfo, read from /proc with raw
-// reads into fixed buffers: they allocate nothing, so they are safe inside allocator set-up.
+// GlobalMemoryStatusEx and GetProcessMemoryInfo (on Linux read from /proc with raw reads into
+// fixed buffers). They allocate nothing, so they are safe inside allocator set-up.
 #pragma once
 
 #include <cstdint>

@@ -1,4 +1,4 @@
-// Linux stand-in for GetModuleFileNameA on the running executable.
+// GetModuleFileNameA on the running executable (/proc/self/exe on Linux).
 #pragma once
 
 #include <cstddef>

@@ -1,4 +1,4 @@
-// Linux stand-in for GetCurrentThreadId.
+// GetCurrentThreadId (the kernel's thread id on Linux).
 #pragma once
 
 #include <cstdint>

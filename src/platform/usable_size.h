@@ -6,6 +6,6 @@
 namespace Vorn::Platform {
 
 // 0 for null.
-size_t HeapBlockSize(const void* pointer) noexcept;
+size_t HeapBlockSize(void* pointer) noexcept;
 
 }  // namespace Vorn::Platform

@@ -1,5 +1,5 @@
-// Linux stand-ins for VirtualAlloc (reserve and commit, read-write) and VirtualFree (release),
-// with counters and a refusal switch that tests use to watch or deny region requests.
+// VirtualAlloc (reserve and commit, read-write) and VirtualFree (release), mmap on Linux, with
+// counters and a refusal switch that tests use to watch or deny region requests.
 #pragma once
 
 #include <cstddef>

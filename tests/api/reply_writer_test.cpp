@@ -210,7 +210,8 @@ TEST(ReplyWriterTest, ValueThatCannotBeHandedOverIsA400WithAnErrorText)
         result.value.GetValue().Append().SetUnsigned(static_cast<uint64_t>(i));
     }
     {
-        const FailingSize failing(7 * sizeof(NativeValue));
+        // The reply's one block: the array, rounded to the block's 8-byte alignment.
+        const FailingSize failing((7 * sizeof(NativeValue) + 7) / 8 * 8);
         WriteApiResponse(&holder.reply, result, nullptr);
     }
     EXPECT_EQ(holder.reply.status.Get(), 400u);

@@ -9,6 +9,7 @@
 #include "binding/property_arena.h"
 #include "binding/property_builder.h"
 #include "core/memory_counters.h"
+#include "core/small_object_pool.h"
 #include "support/member_keys.h"
 
 namespace Vorn {
@@ -71,7 +72,8 @@ void ExpectCounted(const BindingProperty& tree, int count)
     EXPECT_EQ(KeysOf(members), names);
 }
 
-// Copies of exact size: up to 3 elements (24 bytes each) and 9 member pointers fit a pool block.
+// Copies of exact size: as many elements and member pointers as fill a pool block fit it (3 and 9
+// on a 64-bit build, 4 and 18 on a 32-bit one).
 TEST(PropertyArrays, OnlyArraysPastThePoolBlockUseTheGeneralAllocator)
 {
     struct Case {
@@ -79,7 +81,13 @@ TEST(PropertyArrays, OnlyArraysPastThePoolBlockUseTheGeneralAllocator)
         int members;
         bool general;
     };
-    const Case cases[] = {{1, 1, false}, {3, 3, false}, {3, 9, false}, {4, 1, true}, {1, 10, true}};
+    constexpr int kElements = static_cast<int>(SmallObjectPool::kMaxBlockSize / sizeof(BindingProperty));
+    constexpr int kMembers = static_cast<int>(SmallObjectPool::kMaxBlockSize / sizeof(void*));
+    const Case cases[] = {{1, 1, false},
+                          {kElements, 3, false},
+                          {kElements, kMembers, false},
+                          {kElements + 1, 1, true},
+                          {1, kMembers + 1, true}};
     for (const Case& test : cases) {
         BindingProperty source;
         for (int index = 0; index < test.elements; ++index) {

@@ -131,7 +131,7 @@ char* RecordingStrdup(const char* text, void* user)
 size_t RecordingMsize(const void* pointer, void* user)
 {
     ++LogOf(user).msizes;
-    return Platform::HeapBlockSize(pointer);
+    return Platform::HeapBlockSize(const_cast<void*>(pointer));
 }
 
 TEST(AllocatorHooksTest, EveryFunctionGoesThroughItsHookWithTheUserWord)

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <functional>
@@ -91,9 +92,10 @@ TEST_F(SmallObjectPoolTest, EverySizeGetsDistinctAlignedBlocksOfItsClass)
         } else {
             EXPECT_FALSE(local.IsInlineBlock(second, size));  // the inline page holds one block
         }
-        // An object of this size has an alignment that divides it (up to 16).
+        // An object of this size has an alignment that divides it, up to the target's fundamental
+        // alignment (16 on x86-64, 8 on 32-bit Windows).
         const size_t lowestBit = blockSize & (~blockSize + 1);
-        const size_t alignment = lowestBit < 16 ? lowestBit : 16;
+        const size_t alignment = lowestBit < alignof(std::max_align_t) ? lowestBit : alignof(std::max_align_t);
         EXPECT_EQ(Address(first) % alignment, 0u);
         EXPECT_EQ(Address(second) % alignment, 0u);
         std::memset(first, 0xEE, size);

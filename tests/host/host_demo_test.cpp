@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "host/plugin_library.h"
+#include "../support/native_system.h"
 #include "../support/read_all.h"
 
 namespace TavHost {
@@ -21,8 +22,8 @@ struct DemoRun {
 };
 DemoRun RunCaptured(const DemoOptions& options)
 {
-    std::FILE* out = std::tmpfile();
-    std::FILE* err = std::tmpfile();
+    std::FILE* out = Vorn::Testing::TemporaryFile();
+    std::FILE* err = Vorn::Testing::TemporaryFile();
     DemoRun run;
     run.code = RunDemo(options, out, err);
     run.out = Testing::ReadAll(out);
@@ -97,9 +98,8 @@ TEST(HostDemoTest, MissingPluginFileIsAClearError)
 
 TEST(HostDemoTest, LibraryWithoutTheLoadExportIsAClearError)
 {
-    // Any shared object that is not a plugin: the C math library is always there.
     DemoOptions options;
-    options.pluginPath = "libm.so.6";
+    options.pluginPath = Vorn::Testing::ForeignLibraryName();
     const DemoRun run = RunCaptured(options);
     EXPECT_EQ(run.code, kExitFailed);
     EXPECT_NE(run.err.find("does not export load_yev_leagues"), std::string::npos) << run.err;
@@ -108,10 +108,11 @@ TEST(HostDemoTest, LibraryWithoutTheLoadExportIsAClearError)
 TEST(PluginLibraryTest, FindsNoLoadFunctionInAForeignLibrary)
 {
     std::string error;
-    const auto library = PluginLibrary::Open("libm.so.6", &error);
+    const std::string name = Vorn::Testing::ForeignLibraryName();
+    const auto library = PluginLibrary::Open(name, &error);
     ASSERT_NE(library, nullptr) << error;
     EXPECT_EQ(library->LoadFunction(&error), nullptr);
-    EXPECT_EQ(error, "the plugin libm.so.6 does not export load_yev_leagues");
+    EXPECT_EQ(error, "the plugin " + name + " does not export load_yev_leagues");
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 
 #include "host/host_demo.h"
 #include "plugin_fixture.h"
+#include "support/native_system.h"
 #include "support/read_all.h"
 
 namespace {
@@ -36,8 +37,8 @@ TEST(TavHostRequestsTest, PrintsEachAnswerWithItsStatus)
     TavHost::DemoOptions options;
     options.pluginPath = YEV_PLUGIN_PATH;
     options.requests = {"GET /yev-leagues/v9/none?x=1", "POST /yev-leagues/v9/none"};
-    std::FILE* out = std::tmpfile();
-    std::FILE* err = std::tmpfile();
+    std::FILE* out = Vorn::Testing::TemporaryFile();
+    std::FILE* err = Vorn::Testing::TemporaryFile();
     const int code = TavHost::RunDemo(options, out, err);
     const std::string printed = TavHost::Testing::ReadAll(out);
     const std::string errors = TavHost::Testing::ReadAll(err);

@@ -12,6 +12,7 @@
 #include "host/host_value.h"
 #include "host/host_value_json.h"
 #include "host/scenario_runner.h"
+#include "support/native_system.h"
 #include "support/read_all.h"
 
 namespace TavHost::Testing {
@@ -45,8 +46,8 @@ inline ExampleReport RunExample(const std::string& name)
     command.scenarioPath = std::string(YEV_SOURCE_DIR) + "/examples/" + name;
     command.pluginPath = YEV_PLUGIN_PATH;
     command.json = true;
-    std::FILE* out = std::tmpfile();
-    std::FILE* err = std::tmpfile();
+    std::FILE* out = Vorn::Testing::TemporaryFile();
+    std::FILE* err = Vorn::Testing::TemporaryFile();
     ExampleReport report;
     report.exitCode = RunScenarioCommand(command, out, err);
     report.text = ReadAll(out);

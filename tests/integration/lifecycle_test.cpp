@@ -54,13 +54,15 @@ TEST_F(LifecycleDeathTest, IncompatibleCoreEndsTheProcessWithItsCode)
 
 TEST_F(LifecycleDeathTest, ReportBeforeStartGoesToStderrInTheConsoleLineFormat)
 {
-    // "#E(#T): #L| #M": executable name, thread id in eight hex digits, the level word.
+    // "#E(#T): #L| #M": executable name (".exe" included on Windows), thread id in eight hex
+    // digits, the level word. Written for both of GoogleTest's regex dialects (POSIX, and the
+    // simple one on Windows).
     EXPECT_EXIT(
         {
             std::string error;
             session_->Load({19, 0, 0}, &error);
         },
-        testing::ExitedWithCode(3), "integration_tests\\([0-9A-F]{8}\\):  ERROR\\| Assertion failed!");
+        testing::ExitedWithCode(3), "integration_tests\\S*\\(\\w\\w\\w\\w\\w\\w\\w\\w\\):  ERROR\\| Assertion failed!");
 }
 
 TEST_F(LifecycleTest, StartAnswersTrueAndLogsThroughTheHostFromThenOn)

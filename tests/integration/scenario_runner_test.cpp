@@ -12,6 +12,7 @@
 #include "host/plugin_library.h"
 #include "host/scenario.h"
 #include "host/scenario_runner.h"
+#include "support/native_system.h"
 #include "support/read_all.h"
 
 namespace TavHost {
@@ -31,8 +32,8 @@ CommandRun RunJson(ScenarioCommand command)
 {
     command.pluginPath = YEV_PLUGIN_PATH;
     command.json = true;
-    std::FILE* out = std::tmpfile();
-    std::FILE* err = std::tmpfile();
+    std::FILE* out = Vorn::Testing::TemporaryFile();
+    std::FILE* err = Vorn::Testing::TemporaryFile();
     CommandRun run;
     run.code = RunScenarioCommand(command, out, err);
     run.out = Testing::ReadAll(out);
@@ -220,8 +221,8 @@ TEST(ScenarioRunnerMemoryTest, CountersAreReadAfterShutdownAndReportedLast)
     command.scenarioPath = kExample;
     command.pluginPath = YEV_PLUGIN_PATH;
     command.json = true;
-    std::FILE* out = std::tmpfile();
-    std::FILE* err = std::tmpfile();
+    std::FILE* out = Vorn::Testing::TemporaryFile();
+    std::FILE* err = Vorn::Testing::TemporaryFile();
     ScenarioOutcome outcome;
     const int code = RunScenarioCommand(command, out, err, &outcome);
     const std::string text = Testing::ReadAll(out);

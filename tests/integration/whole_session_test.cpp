@@ -17,6 +17,7 @@
 #include "example_run.h"
 #include "host/host_demo.h"
 #include "host/scenario_runner.h"
+#include "support/native_system.h"
 
 namespace TavHost {
 namespace {
@@ -58,8 +59,8 @@ SessionRun RunStable(const std::string& scenarioPath)
     command.scenarioPath = scenarioPath;
     command.pluginPath = YEV_PLUGIN_PATH;
     command.stable = true;
-    std::FILE* out = std::tmpfile();
-    std::FILE* err = std::tmpfile();
+    std::FILE* out = Vorn::Testing::TemporaryFile();
+    std::FILE* err = Vorn::Testing::TemporaryFile();
     SessionRun run;
     run.exitCode = RunScenarioCommand(command, out, err, &run.outcome);
     run.out = Testing::ReadAll(out);

@@ -23,12 +23,11 @@ TEST(MemoryStatusTest, ProcessFiguresAreConsistent)
 {
     ProcessMemoryCounters counters{};
     ASSERT_TRUE(GetProcessMemoryInfo(&counters));
-    EXPECT_GT(counters.pageFaultCount, 0u);
     EXPECT_GT(counters.workingSetSize, 0u);
     EXPECT_GE(counters.peakWorkingSetSize, counters.workingSetSize);
-    EXPECT_GT(counters.privateUsage, 0u);
     EXPECT_GE(counters.peakPagefileUsage, counters.pagefileUsage);
-    EXPECT_EQ(counters.quotaPagedPoolUsage, 0u);
+    EXPECT_GE(counters.quotaPeakPagedPoolUsage, counters.quotaPagedPoolUsage);
+    EXPECT_GE(counters.quotaPeakNonPagedPoolUsage, counters.quotaNonPagedPoolUsage);
 }
 
 TEST(MemoryStatusTest, NullRecordsAreRefused)

@@ -1,4 +1,4 @@
-// The host records on this 64-bit build: pointers at native width, packing kept, and the
+// The host records on a 64-bit build: pointers at native width, packing kept, and the
 // accessors of packed fields reading and writing the bytes where the host expects them.
 #include "records/host_records.h"
 
@@ -19,7 +19,9 @@ struct LayoutCase {
 
 TEST(HostRecordsLayout, RecordSizesOn64Bit)
 {
-    ASSERT_EQ(sizeof(void*), 8u) << "these numbers are the 64-bit ones";
+    if (sizeof(void*) != 8) {
+        GTEST_SKIP() << "a 32-bit build compiles the header's static_asserts on the host's own numbers";
+    }
     const LayoutCase cases[] = {
         {"NativeValue", sizeof(NativeValue), 16},
         {"NativeField", sizeof(NativeField), 25},
@@ -51,7 +53,9 @@ TEST(HostRecordsLayout, RecordSizesOn64Bit)
 
 TEST(HostRecordsLayout, FieldOffsetsTheHostReadsOn64Bit)
 {
-    ASSERT_EQ(sizeof(void*), 8u);
+    if (sizeof(void*) != 8) {
+        GTEST_SKIP() << "a 32-bit build compiles the header's static_asserts on the host's own numbers";
+    }
     const LayoutCase cases[] = {
         {"NativeValue.text.size", offsetof(NativeValue, text.size), 12},
         {"HostEvent.value", offsetof(HostEvent, value), 8},

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 #include <ctime>
 #include <vector>
 
@@ -17,8 +18,16 @@ uint32_t NativeThreadId();
 bool UseTimeZone(const char* name);
 std::tm NativeLocalTime(std::time_t time);
 
+// A new temporary file open for update, removed when closed; null when none can be made. (The
+// Windows runtime's tmpfile names its files in the root of the drive and fails for programs
+// started side by side.)
+std::FILE* TemporaryFile();
+
 void SetEnvironment(const char* name, const char* value);
 void UnsetEnvironment(const char* name);
+
+// A library of the system that is not a plugin: it exports no load function.
+const char* ForeignLibraryName();
 
 // Affinities as the scheduler holds them, wider than any platform mask, for before/after
 // comparisons.

@@ -8,8 +8,8 @@ uint32_t SystemEventRegister(const Guid& /*provider*/, RegHandle /*recorderHandl
     return kErrorSuccess;
 }
 
-uint32_t SystemEventWrite(RegHandle /*systemHandle*/, const EventDescriptor* /*descriptor*/,
-                          uint32_t /*userDataCount*/, const EventDataDescriptor* /*userData*/)
+uint32_t SystemEventWrite(RegHandle /*systemHandle*/, const EventDescriptor* /*descriptor*/, uint32_t /*userDataCount*/,
+                          const EventDataDescriptor* /*userData*/)
 {
     return kErrorSuccess;
 }

@@ -4,9 +4,9 @@
 
 namespace Vorn::Platform {
 
-size_t HeapBlockSize(const void* pointer) noexcept
+size_t HeapBlockSize(void* pointer) noexcept
 {
-    return pointer != nullptr ? malloc_usable_size(const_cast<void*>(pointer)) : 0;
+    return pointer != nullptr ? malloc_usable_size(pointer) : 0;
 }
 
 }  // namespace Vorn::Platform

@@ -1,10 +1,9 @@
 #include "platform/memory_status.h"
 
 #include "platform/windows/windows_api.h"
-
+// psapi.h needs <windows.h> first. It names the kernel32 function K32GetProcessMemoryInfo through a
+// macro of this layer's name.
 #include <psapi.h>
-
-// psapi.h names the kernel32 function K32GetProcessMemoryInfo through a macro of this layer's name.
 #undef GetProcessMemoryInfo
 
 namespace Vorn::Platform {
@@ -20,9 +19,9 @@ bool GlobalMemoryStatusEx(GlobalMemoryStatus* status)
     if (!::GlobalMemoryStatusEx(&system)) {
         return false;
     }
-    *status = GlobalMemoryStatus{system.dwMemoryLoad,  system.ullTotalPhys,     system.ullAvailPhys,
-                                 system.ullTotalPageFile, system.ullAvailPageFile, system.ullTotalVirtual,
-                                 system.ullAvailVirtual, system.ullAvailExtendedVirtual};
+    *status = GlobalMemoryStatus{system.dwMemoryLoad,     system.ullTotalPhys,           system.ullAvailPhys,
+                                 system.ullTotalPageFile, system.ullAvailPageFile,       system.ullTotalVirtual,
+                                 system.ullAvailVirtual,  system.ullAvailExtendedVirtual};
     return true;
 }
 
@@ -32,8 +31,7 @@ bool GetProcessMemoryInfo(ProcessMemoryCounters* counters)
         return false;
     }
     *counters = ProcessMemoryCounters{};
-    const HANDLE process =
-        ::OpenProcess(PROCESS_QUERY_INFORMATION | PROCESS_VM_READ, FALSE, ::GetCurrentProcessId());
+    const HANDLE process = ::OpenProcess(PROCESS_QUERY_INFORMATION | PROCESS_VM_READ, FALSE, ::GetCurrentProcessId());
     if (process == nullptr) {
         return false;
     }
@@ -45,16 +43,11 @@ bool GetProcessMemoryInfo(ProcessMemoryCounters* counters)
     if (!read) {
         return false;
     }
-    *counters = ProcessMemoryCounters{figures.PageFaultCount,
-                                      figures.PeakWorkingSetSize,
-                                      figures.WorkingSetSize,
-                                      figures.QuotaPeakPagedPoolUsage,
-                                      figures.QuotaPagedPoolUsage,
-                                      figures.QuotaPeakNonPagedPoolUsage,
-                                      figures.QuotaNonPagedPoolUsage,
-                                      figures.PagefileUsage,
-                                      figures.PeakPagefileUsage,
-                                      figures.PrivateUsage};
+    *counters = ProcessMemoryCounters{figures.PageFaultCount,         figures.PeakWorkingSetSize,
+                                      figures.WorkingSetSize,         figures.QuotaPeakPagedPoolUsage,
+                                      figures.QuotaPagedPoolUsage,    figures.QuotaPeakNonPagedPoolUsage,
+                                      figures.QuotaNonPagedPoolUsage, figures.PagefileUsage,
+                                      figures.PeakPagefileUsage,      figures.PrivateUsage};
     return true;
 }
 

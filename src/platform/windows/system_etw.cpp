@@ -39,8 +39,8 @@ const SystemTracing& Tracing()
 void WINAPI OnSystemEnable(const Guid* /*sourceId*/, ULONG isEnabled, UCHAR level, ULONGLONG matchAnyKeyword,
                            ULONGLONG matchAllKeyword, const EventFilterDescriptor* filterData, void* context)
 {
-    DeliverSystemEnable(static_cast<RegHandle>(reinterpret_cast<uintptr_t>(context)), isEnabled, level,
-                        matchAnyKeyword, matchAllKeyword, filterData);
+    DeliverSystemEnable(static_cast<RegHandle>(reinterpret_cast<uintptr_t>(context)), isEnabled, level, matchAnyKeyword,
+                        matchAllKeyword, filterData);
 }
 
 }  // namespace

@@ -25,8 +25,8 @@ bool IsSystemVersionAtLeast(uint32_t major, uint32_t minor, uint16_t servicePack
     for (const DWORD part : kParts) {
         mask = condition(mask, part, VER_GREATER_EQUAL);
     }
-    return verify(&wanted, VER_MAJORVERSION | VER_MINORVERSION | VER_SERVICEPACKMAJOR | VER_SERVICEPACKMINOR,
-                  mask) != 0;
+    return verify(&wanted, VER_MAJORVERSION | VER_MINORVERSION | VER_SERVICEPACKMAJOR | VER_SERVICEPACKMINOR, mask) !=
+           0;
 }
 
 }  // namespace Vorn::Platform

@@ -44,6 +44,11 @@ std::tm NativeLocalTime(std::time_t time)
     return parts;
 }
 
+std::FILE* TemporaryFile()
+{
+    return std::tmpfile();
+}
+
 void SetEnvironment(const char* name, const char* value)
 {
     setenv(name, value, 1);
@@ -52,6 +57,12 @@ void SetEnvironment(const char* name, const char* value)
 void UnsetEnvironment(const char* name)
 {
     unsetenv(name);
+}
+
+const char* ForeignLibraryName()
+{
+    // The C math library is always there.
+    return "libm.so.6";
 }
 
 NativeAffinity ProcessAffinity()

@@ -26,6 +26,18 @@ std::tm NativeLocalTime(std::time_t time)
     return parts;
 }
 
+std::FILE* TemporaryFile()
+{
+    char directory[MAX_PATH + 1] = {};
+    char path[MAX_PATH + 1] = {};
+    const DWORD length = ::GetTempPathA(sizeof directory, directory);
+    if (length == 0 || length > MAX_PATH || ::GetTempFileNameA(directory, "yev", 0, path) == 0) {
+        return nullptr;
+    }
+    // "D": the runtime deletes the file when it is closed.
+    return std::fopen(path, "w+bD");
+}
+
 void SetEnvironment(const char* name, const char* value)
 {
     _putenv_s(name, value);
@@ -34,6 +46,11 @@ void SetEnvironment(const char* name, const char* value)
 void UnsetEnvironment(const char* name)
 {
     _putenv_s(name, "");
+}
+
+const char* ForeignLibraryName()
+{
+    return "kernel32.dll";
 }
 
 NativeAffinity ProcessAffinity()
