@@ -15,6 +15,7 @@
 #include "api/route_result.h"
 #include "api_test_module.h"
 #include "binding/binding_converters.h"
+#include "binding/native_block.h"
 #include "binding/native_test_support.h"
 #include "binding/native_value.h"
 #include "binding/native_value_conversion.h"
@@ -210,8 +211,8 @@ TEST(ReplyWriterTest, ValueThatCannotBeHandedOverIsA400WithAnErrorText)
         result.value.GetValue().Append().SetUnsigned(static_cast<uint64_t>(i));
     }
     {
-        // The reply's one block: the array, rounded to the block's 8-byte alignment.
-        const FailingSize failing((7 * sizeof(NativeValue) + 7) / 8 * 8);
+        // The reply's one block: the array, rounded to the block's alignment.
+        const FailingSize failing(NativeBlock::Rounded(7 * sizeof(NativeValue)));
         WriteApiResponse(&holder.reply, result, nullptr);
     }
     EXPECT_EQ(holder.reply.status.Get(), 400u);
@@ -258,7 +259,7 @@ TEST(ReplyWriterTest, ValueWrittenAheadFailsLikeTheDynamicValue)
     ZeroedReply holder;
     RouteResult result;
     {
-        const FailingSize failing(7 * sizeof(NativeValue));
+        const FailingSize failing(NativeBlock::Rounded(7 * sizeof(NativeValue)));
         result.reply.Write(result.value, std::vector<uint64_t>(7, 1), nullptr, nullptr);
     }
     ASSERT_TRUE(result.IsOk());
