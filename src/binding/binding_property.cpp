@@ -102,7 +102,7 @@ BindingProperty& BindingProperty::operator=(BindingProperty&& other)
 BindingProperty::~BindingProperty()
 {
     if (ownsArena_ != 0 && arena_ != nullptr) {
-        if (PropertyTree::NeedsStorage(kind_)) {
+        if (PropertyTree::NeedsStorage(kind_) && arena_->HoldsBlobs()) {
             PropertyTree::Drop(PropertyTree::Content{value_, kind_});
         }
         delete arena_;
@@ -261,7 +261,7 @@ void BindingProperty::SetStringHashed(std::string&& text)
 
 void BindingProperty::SetBlob(std::vector<uint8_t>&& bytes)
 {
-    std::vector<uint8_t>* const block = GetArena().Create<std::vector<uint8_t>>(std::move(bytes));
+    std::vector<uint8_t>* const block = GetArena().CreateBlob(std::move(bytes));
     Reset();
     kind_ = Kind::Blob;
     value_.blob = block;
@@ -269,7 +269,7 @@ void BindingProperty::SetBlob(std::vector<uint8_t>&& bytes)
 
 void BindingProperty::SetBlob(const std::vector<uint8_t>& bytes)
 {
-    std::vector<uint8_t>* const block = GetArena().Create<std::vector<uint8_t>>(bytes);
+    std::vector<uint8_t>* const block = GetArena().CreateBlob(bytes);
     Reset();
     kind_ = Kind::Blob;
     value_.blob = block;
@@ -277,8 +277,8 @@ void BindingProperty::SetBlob(const std::vector<uint8_t>& bytes)
 
 void BindingProperty::SetBlob(const uint8_t* bytes, size_t size)
 {
-    std::vector<uint8_t>* const block = size != 0 ? GetArena().Create<std::vector<uint8_t>>(bytes, bytes + size)
-                                                  : GetArena().Create<std::vector<uint8_t>>();
+    std::vector<uint8_t>* const block = size != 0 ? GetArena().CreateBlob(bytes, bytes + size)
+                                                  : GetArena().CreateBlob();
     Reset();
     kind_ = Kind::Blob;
     value_.blob = block;

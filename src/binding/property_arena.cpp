@@ -1,5 +1,6 @@
 #include "binding/property_arena.h"
 
+#include <cstdint>
 #include <cstring>
 
 #include "binding/shared_empties.h"
@@ -20,6 +21,11 @@ PropertyArena::~PropertyArena()
     if (buckets_ != initialBuckets_) {
         MemFree(buckets_);
     }
+    while (heapArrays_ != nullptr) {
+        HeapArray* const next = heapArrays_->next;
+        MemFree(heapArrays_);
+        heapArrays_ = next;
+    }
     while (chunks_ != nullptr) {
         NodeChunk* const next = chunks_->next;
         MemFree(chunks_);
@@ -32,11 +38,42 @@ void* PropertyArena::AllocateArray(size_t bytes)
     if (IsPoolArray(bytes)) {
         return Allocate(bytes);
     }
-    void* const array = MemAlloc(bytes);
-    if (array == nullptr) {
+    auto* const header = static_cast<HeapArray*>(MemAlloc(WithHeader(bytes)));
+    if (header == nullptr) {
         throw std::bad_alloc();
     }
-    return array;
+    Link(header);
+    return header + 1;
+}
+
+size_t PropertyArena::WithHeader(size_t bytes)
+{
+    if (bytes > SIZE_MAX - sizeof(HeapArray)) {
+        throw std::bad_alloc();
+    }
+    return sizeof(HeapArray) + bytes;
+}
+
+void PropertyArena::Link(HeapArray* header) noexcept
+{
+    header->previous = nullptr;
+    header->next = heapArrays_;
+    if (heapArrays_ != nullptr) {
+        heapArrays_->previous = header;
+    }
+    heapArrays_ = header;
+}
+
+void PropertyArena::Unlink(HeapArray* header) noexcept
+{
+    if (header->previous != nullptr) {
+        header->previous->next = header->next;
+    } else {
+        heapArrays_ = header->next;
+    }
+    if (header->next != nullptr) {
+        header->next->previous = header->previous;
+    }
 }
 
 void PropertyArena::FreeArray(void* array, size_t bytes) noexcept
@@ -44,18 +81,24 @@ void PropertyArena::FreeArray(void* array, size_t bytes) noexcept
     if (IsPoolArray(bytes)) {
         Free(array, bytes);
     } else {
-        MemFree(array);
+        HeapArray* const header = HeaderOf(array);
+        Unlink(header);
+        MemFree(header);
     }
 }
 
 void* PropertyArena::ResizeArray(void* array, size_t oldBytes, size_t usedBytes, size_t newBytes)
 {
     if (!IsPoolArray(oldBytes) && !IsPoolArray(newBytes)) {
-        void* const resized = MemRealloc(array, newBytes);
+        // The list takes the array back where it now is; a failed resize leaves it as it was.
+        HeapArray* const header = HeaderOf(array);
+        Unlink(header);
+        auto* const resized = static_cast<HeapArray*>(MemRealloc(header, WithHeader(newBytes)));
+        Link(resized != nullptr ? resized : header);
         if (resized == nullptr) {
             throw std::bad_alloc();
         }
-        return resized;
+        return resized + 1;
     }
     void* const resized = AllocateArray(newBytes);
     if (usedBytes != 0) {
@@ -63,13 +106,6 @@ void* PropertyArena::ResizeArray(void* array, size_t oldBytes, size_t usedBytes,
     }
     FreeArray(array, oldBytes);
     return resized;
-}
-
-void PropertyArena::DropArray(void* array, size_t bytes) noexcept
-{
-    if (!IsPoolArray(bytes)) {
-        MemFree(array);
-    }
 }
 
 void* PropertyArena::AllocateNodes(size_t bytes)

@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "binding/binding_key.h"
 #include "binding/shared_empties.h"
@@ -50,8 +51,6 @@ public:
     // Keeps the first `usedBytes` of an array in one of `newBytes`; throws std::bad_alloc, the
     // old array then staying as it was.
     void* ResizeArray(void* array, size_t oldBytes, size_t usedBytes, size_t newBytes);
-    // Frees only a general-allocator array: pool arrays go with the pool.
-    static void DropArray(void* array, size_t bytes) noexcept;
 
     // The member nodes of a structure made at its final size. Those too large for a pool block
     // are carved from chunks that go only with the arena, as a parsed tree's structures mostly
@@ -78,6 +77,24 @@ public:
         object->~T();
         Free(object, sizeof(T));
     }
+
+    // The bytes of a blob value: a vector whose buffer comes from the general allocator.
+    template <typename... Args>
+    std::vector<uint8_t>* CreateBlob(Args&&... args)
+    {
+        std::vector<uint8_t>* const blob = Create<std::vector<uint8_t>>(std::forward<Args>(args)...);
+        ++blobCount_;
+        return blob;
+    }
+    void DestroyBlob(std::vector<uint8_t>* blob) noexcept
+    {
+        Destroy(blob);
+        --blobCount_;
+    }
+    // Whether the tree holds blobs, whose bytes only their vectors free. A tree without them goes
+    // with the arena as a whole, without a walk: its blocks and nodes are the pool's and the
+    // chunks', its texts the intern set's, and its large arrays on the arena's list.
+    bool HoldsBlobs() const noexcept { return blobCount_ != 0; }
 
     // Interning: the entry of the key's text with one more reference, inserted when new. An
     // empty text gives the shared empty entry, which is never counted. Throw std::bad_alloc.
@@ -119,6 +136,19 @@ private:
     void Place(InternedKey* entry, uint32_t hash) noexcept;
     bool Grow() noexcept;
 
+    // The header of an array from the general allocator, the array after it: the arena frees
+    // every one still held when it goes.
+    struct HeapArray {
+        HeapArray* previous;
+        HeapArray* next;
+    };
+    static_assert(sizeof(HeapArray) % alignof(double) == 0, "the array after it keeps the alignment of doubles");
+    // The size to allocate for an array of `bytes`; throws std::bad_alloc past the address space.
+    static size_t WithHeader(size_t bytes);
+    void Link(HeapArray* header) noexcept;
+    void Unlink(HeapArray* header) noexcept;
+    static HeapArray* HeaderOf(void* array) noexcept { return static_cast<HeapArray*>(array) - 1; }
+
     // A block of node storage; the nodes follow the header.
     struct NodeChunk {
         NodeChunk* next;
@@ -134,6 +164,8 @@ private:
     char* chunkFree_ = nullptr;  // the unused part of the newest chunk
     char* chunkEnd_ = nullptr;
     size_t chunkBytes_ = 0;  // of all chunks
+    HeapArray* heapArrays_ = nullptr;
+    size_t blobCount_ = 0;
     Bucket* buckets_;
     uint32_t bucketCount_ = kInitialBuckets;
     uint32_t bucketBits_ = kInitialBucketBits;

@@ -81,8 +81,7 @@ void PropertyBuilder::Blob(const uint8_t* bytes, size_t size)
 {
     PropertyArena& arena = Arena();
     Value content{.unsignedValue = 0};
-    content.blob = size != 0 ? arena.Create<std::vector<uint8_t>>(bytes, bytes + size)
-                             : arena.Create<std::vector<uint8_t>>();
+    content.blob = size != 0 ? arena.CreateBlob(bytes, bytes + size) : arena.CreateBlob();
     Add(Content{content, Kind::Blob});
 }
 

@@ -104,7 +104,12 @@ private:
     void Add(Content content)
     {
         if (!frames_.empty() && scratch_.size() != scratch_.capacity()) [[likely]] {
-            scratch_.push_back(Pending{key_, content});  // has room: cannot throw
+            // Field by field, each store as wide as its field: a whole Pending built on the stack
+            // and copied over is read back wider than it was written, which stalls.
+            Pending& pending = scratch_.emplace_back();  // has room: cannot throw
+            pending.key = key_;
+            pending.content.value = content.value;
+            pending.content.kind = content.kind;
             key_ = nullptr;
             return;
         }

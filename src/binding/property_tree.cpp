@@ -103,7 +103,7 @@ void PropertyTree::Release(PropertyArena* arena, Content content) noexcept
                 }
                 break;
             case Kind::Blob:
-                arena->Destroy(value.blob);
+                arena->DestroyBlob(value.blob);
                 break;
             case Kind::Enum:
                 arena->Destroy(value.enumValue);
@@ -165,17 +165,12 @@ void PropertyTree::Drop(Content content) noexcept
             for (uint32_t index = 0; index < block->size; ++index) {
                 dropOne(block->elements[index].kind_, block->elements[index].value_);
             }
-            PropertyArena::DropArray(block->elements, block->capacity * sizeof(BindingProperty));
         } else {
             Structure* const members = pending.structures;
             pending.structures = members->pending;
             for (uint32_t index = 0; index < members->size; ++index) {
                 const BindingProperty& value = members->members[index]->value_;
                 dropOne(value.kind_, value.value_);
-            }
-            // The nodes go with the pool or their chunk.
-            if (!members->SharesArray()) {
-                PropertyArena::DropArray(members->members, members->capacity * sizeof(BindingMember*));
             }
         }
     }
@@ -215,7 +210,7 @@ PropertyTree::Content PropertyTree::Copy(const BindingProperty& source, Property
                 content.value.text = InternInto(arena, sourceArena, from.value_.text);
                 break;
             case Kind::Blob:
-                content.value.blob = arena.Create<std::vector<uint8_t>>(*from.value_.blob);
+                content.value.blob = arena.CreateBlob(*from.value_.blob);
                 break;
             case Kind::Enum:
                 content.value.enumValue = arena.Create<BindingEnumValue>(*from.value_.enumValue);

@@ -36,8 +36,8 @@ struct PropertyTree {
     static void Release(PropertyArena* arena, Content content) noexcept;
     // Frees a structure's member array and the nodes allocated with it, not the nodes' content.
     static void FreeMemberArrays(PropertyArena& arena, const PropertyBlocks::Structure& block) noexcept;
-    // Frees only what the general allocator holds (large arrays, blob bytes): the arena's pool and
-    // texts are about to go as a whole. Allocates nothing.
+    // Frees only the blobs' bytes: the arena's pool, chunks, texts and large arrays are about to
+    // go as a whole. Allocates nothing.
     static void Drop(Content content) noexcept;
     // A deep copy of the source's content built in `arena`, attached to nothing. On failure
     // nothing is left behind and the exception passes on.

@@ -1,5 +1,6 @@
 // The intern set's hash of a text: eight bytes a step, each folded into the state with one full
-// 64-by-64-bit product. Its values live only in memory and may change between builds; the stable
+// 64-by-64-bit product; long texts first in blocks of four words, one independent state each,
+// so their products overlap instead of waiting on each other. Its values live only in memory and may change between builds; the stable
 // hash of registry names is HashName.
 #pragma once
 
@@ -72,15 +73,31 @@ inline uint64_t LoadTail(const uint8_t* end, size_t count, size_t size) noexcept
            (uint64_t{start[count - 1]} << (8 * (count - 1)));
 }
 
-// Whole words first, then the zero-padded rest, so a text cut at a NUL hashes as the text
-// before the NUL does.
-template <bool kStopAtNul>
-inline uint32_t Hash(std::string_view text, size_t& length) noexcept
+// Texts of at least this many bytes are hashed in blocks while a whole block remains.
+inline constexpr size_t kBlockTextBytes = 64;
+inline constexpr size_t kBlockBytes = 32;
+
+// The state after the blocks of a text of `size` bytes, and in `offset` where they end.
+inline uint64_t HashBlocks(const uint8_t* bytes, size_t size, size_t& offset) noexcept
 {
-    const auto* const bytes = reinterpret_cast<const uint8_t*>(text.data());
-    const size_t size = text.size();
+    uint64_t lanes[4] = {kSeed, kSeed ^ kEndFactor, kSeed + kStepFactor, kSeed - kEndFactor};
+    for (; size - offset >= kBlockBytes; offset += kBlockBytes) {
+        for (size_t lane = 0; lane != 4; ++lane) {
+            lanes[lane] = Fold(lanes[lane] ^ LoadLittleEndian<uint64_t>(bytes + offset + 8 * lane), kStepFactor);
+        }
+    }
     uint64_t state = kSeed;
-    size_t offset = 0;
+    for (const uint64_t lane : lanes) {
+        state = Fold(state ^ lane, kEndFactor);
+    }
+    return state;
+}
+
+// Whole words from `offset` on, then the zero-padded rest, so a text cut at a NUL hashes as the
+// text before the NUL does.
+template <bool kStopAtNul>
+inline uint32_t HashWords(const uint8_t* bytes, size_t size, size_t offset, uint64_t state, size_t& length) noexcept
+{
     for (; size - offset >= 8; offset += 8) {
         const uint64_t word = LoadLittleEndian<uint64_t>(bytes + offset);
         if constexpr (kStopAtNul) {
@@ -102,6 +119,19 @@ inline uint32_t Hash(std::string_view text, size_t& length) noexcept
         }
     }
     return Finish(Fold(state ^ word, kStepFactor), length);
+}
+
+// A text of kBlockTextBytes or more: blocks first. Out of line, so the path of short texts stays
+// small where it is inlined.
+uint32_t HashLongText(std::string_view text, size_t& length, bool stopAtNul) noexcept;
+
+template <bool kStopAtNul>
+inline uint32_t Hash(std::string_view text, size_t& length) noexcept
+{
+    if (text.size() >= kBlockTextBytes) [[unlikely]] {
+        return HashLongText(text, length, kStopAtNul);
+    }
+    return HashWords<kStopAtNul>(reinterpret_cast<const uint8_t*>(text.data()), text.size(), 0, kSeed, length);
 }
 
 }  // namespace TextHashDetail

@@ -12,19 +12,38 @@
 namespace Vorn {
 namespace {
 
-// The same hash built one byte at a time: whole words, then the zero-padded rest.
+// The same hash built one byte at a time: for a long text its blocks of four words into four
+// states, then whole words, then the zero-padded rest.
 uint32_t HashByBytes(const std::string& text)
 {
-    uint64_t state = TextHashDetail::kSeed;
+    using namespace TextHashDetail;
+    uint64_t state = kSeed;
+    size_t index = 0;
+    if (text.size() >= kBlockTextBytes) {
+        uint64_t lanes[4] = {kSeed, kSeed ^ kEndFactor, kSeed + kStepFactor, kSeed - kEndFactor};
+        uint64_t words[4] = {};
+        for (const size_t blocksEnd = text.size() / kBlockBytes * kBlockBytes; index < blocksEnd; ++index) {
+            const size_t lane = (index % kBlockBytes) / 8;
+            words[lane] |= uint64_t{static_cast<unsigned char>(text[index])} << (8 * (index % 8));
+            if (index % 8 == 7) {
+                lanes[lane] = Fold(lanes[lane] ^ words[lane], kStepFactor);
+                words[lane] = 0;
+            }
+        }
+        for (const uint64_t lane : lanes) {
+            state = Fold(state ^ lane, kEndFactor);
+        }
+    }
     uint64_t word = 0;
-    for (size_t index = 0; index < text.size(); ++index) {
-        word |= uint64_t{static_cast<unsigned char>(text[index])} << (8 * (index % 8));
-        if (index % 8 == 7) {
-            state = TextHashDetail::Fold(state ^ word, TextHashDetail::kStepFactor);
+    for (const size_t start = index; index < text.size(); ++index) {
+        const size_t at = index - start;
+        word |= uint64_t{static_cast<unsigned char>(text[index])} << (8 * (at % 8));
+        if (at % 8 == 7) {
+            state = Fold(state ^ word, kStepFactor);
             word = 0;
         }
     }
-    return TextHashDetail::Finish(TextHashDetail::Fold(state ^ word, TextHashDetail::kStepFactor), text.size());
+    return Finish(Fold(state ^ word, kStepFactor), text.size());
 }
 
 // Texts of every length across a few words, of bytes that are near the zero test's edges.
@@ -42,7 +61,7 @@ std::string SampleText(size_t length)
 
 TEST(HashText, ReadsEveryLengthAndPlacementAsItsBytes)
 {
-    for (size_t length = 0; length <= 40; ++length) {
+    for (size_t length = 0; length <= 140; ++length) {
         const std::string text = SampleText(length);
         const uint32_t expected = HashByBytes(text);
         EXPECT_EQ(HashText(text), expected) << "length " << length;
@@ -64,7 +83,7 @@ TEST(HashText, ReadsEveryLengthAndPlacementAsItsBytes)
 
 TEST(HashTextUpToNul, HashesWhatComesBeforeTheFirstNul)
 {
-    for (size_t length = 1; length <= 40; ++length) {
+    for (size_t length = 1; length <= 140; ++length) {
         for (size_t nul = 0; nul < length; ++nul) {
             std::string text = SampleText(length);
             text[nul] = '\0';
