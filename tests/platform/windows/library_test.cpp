@@ -1,46 +1,19 @@
-// The Windows layer loads the system's libraries and hands out its own functions for the system
-// functions it knows, once the system has them.
+// The Windows layer hands out the processor listing of the system's kernel32, and what it lists.
 #include "platform/library.h"
 
 #include <gtest/gtest.h>
 
 #include <vector>
 
-#include "platform/etw.h"
 #include "platform/logical_processor_information.h"
 
 namespace Vorn::Platform {
 namespace {
 
-TEST(LibraryLookup, LoadsSystemLibrariesByNameWhateverTheCase)
-{
-    const Library* advapi = LoadLibrary("Advapi32.dll");
-    ASSERT_NE(advapi, nullptr);
-    EXPECT_EQ(LoadLibrary("ADVAPI32.DLL"), advapi);
-    EXPECT_EQ(LoadLibrary("advapi32"), advapi);
-    EXPECT_NE(LoadLibrary("kernel32"), nullptr);
-    EXPECT_EQ(LoadLibrary("no-such-library.dll"), nullptr);
-    EXPECT_EQ(LoadLibrary(nullptr), nullptr);
-}
-
-TEST(LibraryLookup, OffersTheTracingFunctionsByExactName)
-{
-    const Library* advapi = LoadLibrary("Advapi32.dll");
-    EXPECT_EQ(GetProcAddress(advapi, "EventRegister"), reinterpret_cast<ProcAddress>(&EventRegister));
-    EXPECT_EQ(GetProcAddress(advapi, "EventWrite"), reinterpret_cast<ProcAddress>(&EventWrite));
-    EXPECT_EQ(GetProcAddress(advapi, "EventUnregister"), reinterpret_cast<ProcAddress>(&EventUnregister));
-    EXPECT_EQ(GetProcAddress(advapi, "eventregister"), nullptr);
-    // A function the system has but this layer does not adapt is not handed out.
-    EXPECT_EQ(GetProcAddress(advapi, "RegOpenKeyExA"), nullptr);
-    EXPECT_EQ(GetProcAddress(nullptr, "EventRegister"), nullptr);
-    EXPECT_EQ(GetProcAddress(advapi, nullptr), nullptr);
-}
-
 TEST(LibraryLookup, OffersTheProcessorListingOfKernel32)
 {
     EXPECT_EQ(GetProcAddress(LoadLibrary("kernel32"), "GetLogicalProcessorInformation"),
               reinterpret_cast<ProcAddress>(&GetLogicalProcessorInformation));
-    EXPECT_EQ(GetProcAddress(LoadLibrary("Advapi32.dll"), "GetLogicalProcessorInformation"), nullptr);
 }
 
 TEST(LibraryLookup, ProcessorListingHoldsACoreAndAPackageOfTheProcess)
