@@ -73,6 +73,39 @@ inline bool SameText(std::string_view left, std::string_view right) noexcept
     return true;
 }
 
+// A text's first and last eight bytes (of a shorter text, its bytes) with its size: two texts of
+// up to 16 bytes are equal when their words are; longer ones need their middle compared too.
+// Reads only bytes of the text.
+struct TextWords {
+    uint64_t head = 0;
+    uint64_t tail = 0;
+    size_t size = 0;
+
+    static TextWords Of(std::string_view text) noexcept
+    {
+        using KeyTextDetail::LoadWord;
+        TextWords words;
+        words.size = text.size();
+        const char* const bytes = text.data();
+        if (words.size >= 8) {
+            words.head = LoadWord<uint64_t>(bytes);
+            words.tail = LoadWord<uint64_t>(bytes + words.size - 8);
+        } else if (words.size >= 4) {
+            words.head = LoadWord<uint32_t>(bytes);
+            words.tail = LoadWord<uint32_t>(bytes + words.size - 4);
+        } else if (words.size != 0) {
+            // First, middle and last byte: one to three bytes without a loop.
+            const auto byte = [bytes](size_t index) { return uint64_t{static_cast<unsigned char>(bytes[index])}; };
+            const size_t middle = words.size / 2;
+            const size_t last = words.size - 1;
+            words.head = byte(0) | byte(middle) << (8 * middle) | byte(last) << (8 * last);
+        }
+        return words;
+    }
+
+    friend bool operator==(const TextWords&, const TextWords&) noexcept = default;
+};
+
 // One distinct text of an arena, owned by the arena's intern set. Each string value and each
 // member key that uses the text holds one reference. The texts hold no NUL byte.
 class InternedKey {

@@ -67,6 +67,7 @@ void PropertyBuilder::Close(const Frame& frame, Content container)
     scratch_.resize(frame.start);
     frames_.pop_back();
     key_ = frame.key;
+    cursor_ = frame.outer;
     Add(container);
 }
 
@@ -77,6 +78,11 @@ void PropertyBuilder::String(const BindingKey& text)
     Add(Content{content, Kind::String});
 }
 
+void PropertyBuilder::String(std::string_view text)
+{
+    String(BindingKey(text));
+}
+
 void PropertyBuilder::Blob(const uint8_t* bytes, size_t size)
 {
     PropertyArena& arena = Arena();
@@ -85,36 +91,26 @@ void PropertyBuilder::Blob(const uint8_t* bytes, size_t size)
     Add(Content{content, Kind::Blob});
 }
 
-PropertyBuilder::KeyOrder* PropertyBuilder::Hint(size_t& at) noexcept
-{
-    if (frames_.empty() || frames_.back().hint == kNoOrder) {
-        return nullptr;
-    }
-    const Frame& frame = frames_.back();
-    at = scratch_.size() - frame.start;
-    KeyOrder& order = orders_[frame.hint];
-    return at < order.keys.size() ? &order : nullptr;
-}
-
 void PropertyBuilder::SetKey(InternedKey* key) noexcept
 {
+    if (key_ != nullptr) {
+        cursor_.followed = false;
+    }
     ReleasePending(Pending{key_, Content{Value{.unsignedValue = 0}, Kind::Empty}});
     key_ = key;
 }
 
 void PropertyBuilder::Key(const BindingKey& name)
 {
+    if (cursor_.next != cursor_.end) {
+        ++cursor_.next;
+    }
+    cursor_.followed = false;
     SetKey(Arena().Intern(name));
 }
 
-// Remembered texts hold no NUL, so equal bytes are the whole text.
-void PropertyBuilder::Key(std::string_view name)
+void PropertyBuilder::KeyOffHint(std::string_view name)
 {
-    size_t at = 0;
-    if (KeyOrder* const order = Hint(at); order != nullptr && SameText(order->keys[at]->GetView(), name)) {
-        SetKey(PropertyArena::AddReference(order->keys[at]));
-        return;
-    }
     Key(BindingKey(name));
 }
 
@@ -122,8 +118,13 @@ void PropertyBuilder::Start(bool isStructure)
 {
     const size_t depth = frames_.size();
     const uint8_t hint = isStructure && depth < kHintedDepths ? hints_[depth] : kNoOrder;
-    frames_.push_back(Frame{scratch_.size(), key_, isStructure, hint});
+    frames_.push_back(Frame{scratch_.size(), key_, cursor_, isStructure, hint});
     key_ = nullptr;
+    cursor_ = HintCursor{};
+    if (hint != kNoOrder) {
+        const std::vector<RememberedKey>& keys = orders_[hint].keys;
+        cursor_ = HintCursor{keys.data(), keys.data() + keys.size(), hint, true};
+    }
 }
 
 void PropertyBuilder::KeepHint(size_t order) noexcept
@@ -179,7 +180,7 @@ bool PropertyBuilder::SameKeys(const KeyOrder& order, const Pending* members, si
         return false;
     }
     size_t at = 0;
-    while (at != count && order.keys[at] == members[at].key) {
+    while (at != count && order.keys[at].entry == members[at].key) {
         ++at;
     }
     return at == count;
@@ -188,8 +189,13 @@ bool PropertyBuilder::SameKeys(const KeyOrder& order, const Pending* members, si
 const PropertyBuilder::KeyOrder* PropertyBuilder::FindOrder(const Frame& frame, const Pending* members,
                                                             size_t count) const noexcept
 {
-    if (frame.hint != kNoOrder && SameKeys(orders_[frame.hint], members, count)) {
-        return &orders_[frame.hint];
+    if (frame.hint != kNoOrder) {
+        // Every key the expected one, one value each: the members are the hint's keys.
+        const KeyOrder& hinted = orders_[frame.hint];
+        if ((cursor_.followed && cursor_.next == cursor_.end && hinted.keys.size() == count) ||
+            SameKeys(hinted, members, count)) {
+            return &hinted;
+        }
     }
     for (const KeyOrder& order : orders_) {
         if (SameKeys(order, members, count)) {
@@ -228,15 +234,29 @@ void PropertyBuilder::SortPositions(const Pending* members, size_t count)
 void PropertyBuilder::ForgetOrder(KeyOrder& order) noexcept
 {
     PropertyArena* const arena = root_.GetArenaIfCreated();
-    for (InternedKey* const key : order.keys) {
-        arena->Release(key);
+    for (const RememberedKey& key : order.keys) {
+        arena->Release(key.entry);
     }
     order.keys.clear();
     order.positions.clear();
 }
 
+void PropertyBuilder::DropCursorsInto(size_t order) noexcept
+{
+    const auto drop = [order](HintCursor& cursor) noexcept {
+        if (cursor.order == order) {
+            cursor = HintCursor{};
+        }
+    };
+    drop(cursor_);
+    for (Frame& frame : frames_) {
+        drop(frame.outer);
+    }
+}
+
 void PropertyBuilder::RememberOrder(const Pending* members, size_t count) noexcept
 {
+    DropCursorsInto(oldestOrder_);
     KeyOrder& order = orders_[oldestOrder_];
     KeepHint(oldestOrder_);
     oldestOrder_ = (oldestOrder_ + 1) % kRememberedOrders;
@@ -248,7 +268,8 @@ void PropertyBuilder::RememberOrder(const Pending* members, size_t count) noexce
         return;  // an order without keys matches no structure worth remembering
     }
     for (size_t at = 0; at != count; ++at) {
-        order.keys.push_back(PropertyArena::AddReference(members[at].key));
+        InternedKey* const key = PropertyArena::AddReference(members[at].key);
+        order.keys.push_back(RememberedKey{key, TextWords::Of(key->GetView())});
     }
     order.positions.assign(order_.begin(), order_.begin() + static_cast<std::ptrdiff_t>(count));
 }

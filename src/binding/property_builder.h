@@ -12,6 +12,7 @@
 
 #include "binding/binding_key.h"
 #include "binding/binding_property.h"
+#include "binding/property_arena.h"
 #include "binding/property_tree.h"
 
 namespace Vorn {
@@ -47,14 +48,27 @@ public:
     void Double(double value) { Add(Content{Value{.doubleValue = value}, BindingPropertyKind::Float}); }
     // The text up to its first NUL.
     void String(const BindingKey& text);
+    // The same, hashed here: readers keep the hash out of their own loops.
+    void String(std::string_view text);
     void Blob(const uint8_t* bytes, size_t size);
     void StartCollection();
     void StartStructure();
     void Key(const BindingKey& name);
     // The key up to its first NUL. Lists of structures repeat their keys in one order, so the
     // key at this position of the structure closed last at this depth is tried before the
-    // text is hashed and looked up.
-    void Key(std::string_view name);
+    // text is hashed and looked up. Remembered texts hold no NUL, so equal bytes are the whole
+    // text.
+    void Key(std::string_view name)
+    {
+        const RememberedKey* const expected = cursor_.next;
+        if (expected != cursor_.end && key_ == nullptr && expected->words == TextWords::Of(name) &&
+            (name.size() <= 16 || SameText(expected->entry->GetView(), name))) [[likely]] {
+            cursor_.next = expected + 1;
+            key_ = PropertyArena::AddReference(expected->entry);
+            return;
+        }
+        KeyOffHint(name);
+    }
     void EndCollection();
     void EndStructure();
 
@@ -70,25 +84,38 @@ private:
         InternedKey* key;
         Content content;
     };
-    // An open container: where its values start on the scratch stack, its own member key, and
-    // for a structure the remembered order whose keys are tried first (kNoOrder for none).
-    struct Frame {
-        size_t start;
-        InternedKey* key;
-        bool isStructure;
-        uint8_t hint;
-    };
-
-    // The order of a key sequence seen before: positions of its members in key order. The memo
-    // holds a reference on each key, so no freed entry's address can come back as another text
-    // while the sequence is remembered.
-    struct KeyOrder {
-        std::vector<InternedKey*> keys;  // in document order
-        std::vector<uint32_t> positions;
-    };
     static constexpr size_t kRememberedOrders = 8;
     static constexpr uint8_t kNoOrder = 0xFF;
     static_assert(kRememberedOrders < kNoOrder);
+    // The order of a key sequence seen before: positions of its members in key order. The memo
+    // holds a reference on each key, so no freed entry's address can come back as another text
+    // while the sequence is remembered.
+    struct RememberedKey {
+        InternedKey* entry;
+        TextWords words;  // of the entry's text, so a key is matched without reading the entry
+    };
+    struct KeyOrder {
+        std::vector<RememberedKey> keys;  // in document order
+        std::vector<uint32_t> positions;
+    };
+    // Where the innermost open structure stands in its hint: the remembered key expected next,
+    // and whether every key so far was the expected one (then its members are the hint's keys).
+    struct HintCursor {
+        const RememberedKey* next = nullptr;
+        const RememberedKey* end = nullptr;
+        uint8_t order = kNoOrder;  // of orders_
+        bool followed = false;
+    };
+    // An open container: where its values start on the scratch stack, its own member key, for a
+    // structure the remembered order whose keys are tried first (kNoOrder for none), and the
+    // cursor of the container around it, given back when this one closes.
+    struct Frame {
+        size_t start;
+        InternedKey* key;
+        HintCursor outer;
+        bool isStructure;
+        uint8_t hint;
+    };
     // Depths up to this keep the order of the structure closed last at them.
     static constexpr size_t kHintedDepths = 32;
 
@@ -128,11 +155,14 @@ private:
     bool SameKeys(const KeyOrder& order, const Pending* members, size_t count) const noexcept;
     // Keeps the order used by the structure that closes as the hint of the next one at its depth.
     void KeepHint(size_t order) noexcept;
-    // The order the innermost open structure follows, when it knows a member at `at`, the
-    // position of the next value; else null.
-    KeyOrder* Hint(size_t& at) noexcept;
-    // Takes the key for the next value, releasing one given before without a value.
+    // A key that is not the one the hint expects: the cursor moves past that position and the
+    // key is interned.
+    void KeyOffHint(std::string_view name);
+    // Takes the key for the next value, releasing one given before without a value (the cursor
+    // then no longer tells the members).
     void SetKey(InternedKey* key) noexcept;
+    // A remembered order is about to change: no cursor may point into its keys.
+    void DropCursorsInto(size_t order) noexcept;
     // Sorts order_ by the keys of `members`.
     void SortPositions(const Pending* members, size_t count);
     // Keeps order_ for the keys of `members`, in place of the oldest remembered order; a memo that
@@ -150,6 +180,7 @@ private:
     std::array<KeyOrder, kRememberedOrders> orders_;
     size_t oldestOrder_ = 0;
     std::array<uint8_t, kHintedDepths> hints_ = MakeNoHints();
+    HintCursor cursor_;  // of the innermost open structure; empty for a collection
 
     static constexpr std::array<uint8_t, kHintedDepths> MakeNoHints() noexcept
     {

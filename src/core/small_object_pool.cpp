@@ -131,7 +131,7 @@ SmallObjectPool::PageHeader* SmallObjectPool::AddPoolPage(SizeClass& sizeClass, 
     return page;
 }
 
-void* SmallObjectPool::Allocate(size_t size)
+void* SmallObjectPool::AllocateAny(size_t size)
 {
     if (size == 0 || size > kMaxBlockSize) {
         return nullptr;

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "core/address_poisoning.h"
 #include "core/page_pool.h"
 
 namespace Vorn {
@@ -51,8 +52,24 @@ public:
     SmallObjectPool& operator=(const SmallObjectPool&) = delete;
 
     // A block of at least size bytes (1 to 72), aligned like any object of that size; null for
-    // other sizes or when no page can be had.
-    void* Allocate(size_t size);
+    // other sizes or when no page can be had. Inline for the common case, a fresh block of a page
+    // that stays available: a tree being built takes its blocks one after another.
+    void* Allocate(size_t size)
+    {
+        if (classes_ != nullptr && size - 1 < kMaxBlockSize) [[likely]] {
+            const size_t blockSize = BlockSizeFor(size);
+            PageHeader* const page = classes_[blockSize / kGranularity - 1].available;
+            if (page != nullptr && page->freeHead == 0 &&
+                static_cast<size_t>(page->end - page->untouched) > blockSize) [[likely]] {
+                unsigned char* const block = reinterpret_cast<unsigned char*>(page) + page->untouched;
+                page->untouched = static_cast<uint16_t>(page->untouched + blockSize);
+                ++page->usedBlocks;
+                VORN_UNPOISON_MEMORY(block, size);
+                return block;
+            }
+        }
+        return AllocateAny(size);
+    }
 
     // Returns a block from Allocate; size must be the size it was allocated with.
     void Free(void* block, size_t size);
@@ -67,6 +84,8 @@ private:
         alignas(16) unsigned char inlinePage[kInlinePageSize];
     };
 
+    // Allocate's every other case: a freed block, a page's last block, a new page or class.
+    void* AllocateAny(size_t size);
     bool CreateClasses();
     PageHeader* AddPoolPage(SizeClass& sizeClass, size_t blockSize);
     void FreeBlock(SizeClass& sizeClass, PageHeader* page, void* block);

@@ -21,6 +21,12 @@ void MessagePackReader::Fail(std::string message)
     failed_ = true;
 }
 
+bool MessagePackReader::FailAtPosition(const char* pattern)
+{
+    Fail(Format(pattern, position_));
+    return false;
+}
+
 bool MessagePackReader::FailTruncatedInteger(unsigned bits)
 {
     const char* pattern = "Invalid MessagePack data. 64-bit integer value at position %1 is truncated.";
@@ -31,8 +37,7 @@ bool MessagePackReader::FailTruncatedInteger(unsigned bits)
     } else if (bits == 32) {
         pattern = "Invalid MessagePack data. 32-bit integer value at position %1 is truncated.";
     }
-    Fail(Format(pattern, position_));
-    return false;
+    return FailAtPosition(pattern);
 }
 
 // The position never passes the size, so `size_ - position_` is the room left and cannot wrap.
@@ -85,9 +90,8 @@ bool MessagePackReader::ReadStringLength(TypeClass typeClass, std::string_view& 
 
 bool MessagePackReader::CanOpenContainer()
 {
-    if (frameCount_ >= kMaxNestingDepth) {
-        Fail(Format("Invalid MessagePack data at position %1. Nesting too deep.", position_));
-        return false;
+    if (frameCount_ >= kMaxNestingDepth) [[unlikely]] {
+        return FailAtPosition("Invalid MessagePack data at position %1. Nesting too deep.");
     }
     return true;
 }
@@ -117,7 +121,7 @@ bool MessagePackReader::OpenContainer(bool isMap, uint64_t count)
         builder_->StartCollection();
     }
     // The announced count is only a bound: nothing is reserved before the items are seen.
-    PushFrame(Frame{isMap ? count * 2 : count, 0, {}, isMap});
+    PushFrame(Frame{isMap ? count * 2 : count, 0, isMap});
     return true;
 }
 
@@ -142,32 +146,25 @@ void MessagePackReader::ReadItems()
             return;
         }
         if (frame.isMap) {
-            const bool isKey = (frame.index & 1) == 0;
-            ++frame.index;
-            const uint8_t typeByte = data_[position_++];
-            if (isKey) {
-                // Most keys are short: a fixstr is read here, the rest by ReadKey.
-                const bool read = GetMessagePackTypeClass(typeByte) == TypeClass::FixStr
-                                      ? ReadString(typeByte & 0x1Fu, frame.key)
-                                      : ReadKey(typeByte, frame.key);
-                if (!read) {
-                    return;
-                }
-                continue;
-            }
+            // A key and its value in one step; most keys are short, so a fixstr is read here.
+            frame.index += 2;
+            std::string_view key;
+            const uint8_t keyByte = data_[position_++];
+            const bool read = GetMessagePackTypeClass(keyByte) == TypeClass::FixStr ? ReadString(keyByte & 0x1Fu, key)
+                                                                                   : ReadKey(keyByte, key);
             // The key goes to the builder only with its value: an entry whose value never
             // comes is not made.
-            builder_->Key(frame.key);
-            if (!ReadItem(typeByte)) {
+            if (!read || position_ == size_) {
                 return;
             }
-            continue;
+            builder_->Key(key);
+        } else {
+            if (frame.index >= BindingProperty::kMaxElements) [[unlikely]] {
+                FailAtPosition("Invalid MessagePack data at position %1. Too many elements.");
+                return;
+            }
+            ++frame.index;
         }
-        if (frame.index >= BindingProperty::kMaxElements) {
-            Fail(Format("Invalid MessagePack data at position %1. Too many elements.", position_));
-            return;
-        }
-        ++frame.index;
         if (!ReadItem(data_[position_++])) {
             return;
         }
@@ -183,8 +180,7 @@ bool MessagePackReader::ReadKey(uint8_t typeByte, std::string_view& key)
     if (typeClass == TypeClass::Str8 || typeClass == TypeClass::Str16 || typeClass == TypeClass::Str32) {
         return ReadStringLength(typeClass, key);
     }
-    Fail(Format("Invalid MessagePack data at position %1. Map keys must be strings.", position_));
-    return false;
+    return FailAtPosition("Invalid MessagePack data at position %1. Map keys must be strings.");
 }
 
 bool MessagePackReader::ReadItem(uint8_t typeByte)
@@ -203,7 +199,7 @@ bool MessagePackReader::ReadItem(uint8_t typeByte)
         if (!ReadString(typeByte & 0x1Fu, text)) {
             return false;
         }
-        builder_->String(BindingKey(text));
+        builder_->String(text);
         return true;
     }
     case TypeClass::Nil:
@@ -257,7 +253,7 @@ bool MessagePackReader::ReadItem(uint8_t typeByte)
         if (!ReadStringLength(typeClass, text)) {
             return false;
         }
-        builder_->String(BindingKey(text));
+        builder_->String(text);
         return true;
     }
     case TypeClass::Array16:
@@ -283,8 +279,7 @@ bool MessagePackReader::ReadItem(uint8_t typeByte)
     case TypeClass::FixExt16:
         break;
     }
-    Fail(Format("Invalid MessagePack data at position %1.", position_));
-    return false;
+    return FailAtPosition("Invalid MessagePack data at position %1.");
 }
 
 void MessagePackReader::ReadValue()

@@ -98,7 +98,6 @@ private:
     struct Frame {
         uint64_t count;
         uint64_t index;
-        std::string_view key;  // the key of the member whose value comes next
         bool isMap;
     };
 
@@ -117,6 +116,8 @@ private:
     // Records the error that ends reading; the result takes it once the builder has given back
     // what it held.
     void Fail(std::string message);
+    // Fails with a message whose one argument is the position; returns false.
+    [[gnu::cold, gnu::noinline]] bool FailAtPosition(const char* pattern);
     bool FailTruncatedInteger(unsigned bits);
     // The pattern takes the length, then the position.
     bool FailTruncated(const char* pattern, size_t length);

@@ -212,6 +212,62 @@ TEST(PropertyBuilder, KeysOfARememberedOrderOutliveTheirMembers)
     EXPECT_EQ(arena.InternedCount(), 3u);  // x, c, d
 }
 
+// A structure follows the remembered order of the one closed before it at its depth. When a
+// structure inside it brings a new key sequence and the memo, full, gives it that very order's
+// place, the outer structure must go on without it (under the address sanitizer, any use of the
+// replaced order's keys is an error).
+TEST(PropertyBuilder, AStructureWhoseOrderIsReplacedWhileOpenIsReadAsGiven)
+{
+    const std::vector<std::vector<std::string>> filling = {
+        {"s0", "a"}, {"s1", "a"}, {"s2", "a"}, {"s3", "a"}, {"s4", "a"}, {"s5", "a"}, {"s6", "a"}, {"s7", "a"},
+    };
+    const std::vector<std::string> inner = {"q", "p", "o", "n", "m", "l", "k", "j"};
+    BindingProperty indexed;
+    BindingProperty built;
+    {
+        PropertyBuilder builder(built);
+        builder.StartCollection();
+        const auto flat = [&](const std::vector<std::string>& keys) {
+            BindingProperty& expected = indexed.Append();
+            expected.SetStructure();
+            builder.StartStructure();
+            for (const std::string& key : keys) {
+                expected[key].SetSigned(1);
+                builder.Key(std::string_view(key));
+                builder.Signed(1);
+            }
+            builder.EndStructure();
+        };
+        for (const std::vector<std::string>& keys : filling) {
+            flat(keys);
+        }
+        flat(filling[0]);  // the hint of the next structure: the oldest remembered order
+        BindingProperty& expected = indexed.Append();
+        expected.SetStructure();
+        builder.StartStructure();
+        builder.Key(std::string_view("s0"));
+        expected["s0"].SetStructure();
+        builder.StartStructure();
+        for (const std::string& key : inner) {
+            expected["s0"][key].SetSigned(2);
+            builder.Key(std::string_view(key));
+            builder.Signed(2);
+        }
+        builder.EndStructure();
+        expected["a"].SetSigned(3);
+        builder.Key(std::string_view("a"));
+        builder.Signed(3);
+        builder.EndStructure();
+        flat(filling[0]);
+        builder.EndCollection();
+    }
+    ASSERT_EQ(built.Size(), indexed.Size());
+    for (size_t at = 0; at < built.Size(); ++at) {
+        EXPECT_EQ(KeysOf(built.At(at)), KeysOf(indexed.At(at))) << at;
+    }
+    EXPECT_TRUE(built == indexed);
+}
+
 // Of the values given for one key, which stays: the last, or under LastNonEmptyStays the last
 // that is not Null; the values that do not stay give back their texts.
 // A list's structures are read against the keys of the one before at each position: keys that
@@ -229,6 +285,10 @@ TEST(PropertyBuilder, KeysNearTheLastStructuresKeysAreReadAsGiven)
         {"", "name", "tier"},
         {"id", "name", "tier", "rank"},
         {"id", "name"},
+        // Long keys that share their first and last eight bytes, differing only in between.
+        {"previousDayLeaguePosition", "timeUntilInactivityStatusChanges"},
+        {"previousDayLeaguePosition", "timeUntilInactivityStatusChanges"},
+        {"previousDayXeaguePosition", "timeUntilInactivityXtatusChanges"},
     };
     BindingProperty indexed;
     BindingProperty built;
