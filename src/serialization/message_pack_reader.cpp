@@ -158,13 +158,16 @@ void MessagePackReader::ReadItems()
                 return;
             }
             builder_->Key(key);
-        } else {
-            if (frame.index >= BindingProperty::kMaxElements) [[unlikely]] {
-                FailAtPosition("Invalid MessagePack data at position %1. Too many elements.");
+            if (!ReadItem(data_[position_++])) {
                 return;
             }
-            ++frame.index;
+            continue;
         }
+        if (frame.index >= BindingProperty::kMaxElements) [[unlikely]] {
+            FailAtPosition("Invalid MessagePack data at position %1. Too many elements.");
+            return;
+        }
+        ++frame.index;
         if (!ReadItem(data_[position_++])) {
             return;
         }

@@ -107,8 +107,9 @@ private:
     // open, the data ends or an error stops it.
     void ReadItems();
     bool ReadKey(uint8_t typeByte, std::string_view& key);
-    // One value to the builder: a scalar, or the start of a container.
-    bool ReadItem(uint8_t typeByte);
+    // One value to the builder: a scalar, or the start of a container. Inlined where it is
+    // used, so each place dispatches on its own and its branches are predicted apart.
+    [[gnu::always_inline]] inline bool ReadItem(uint8_t typeByte);
     bool OpenContainer(bool isMap, uint64_t count);
     bool CanOpenContainer();
     void PushFrame(const Frame& frame);
