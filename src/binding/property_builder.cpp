@@ -65,9 +65,10 @@ void PropertyBuilder::AddToRootOrGrow(Content content)
 void PropertyBuilder::Close(const Frame& frame, Content container)
 {
     scratch_.resize(frame.start);
+    // From the stack, not the caller's copy: remembering this structure's order may have dropped it.
+    cursor_ = frames_.back().outer;
     frames_.pop_back();
     key_ = frame.key;
-    cursor_ = frame.outer;
     Add(container);
 }
 

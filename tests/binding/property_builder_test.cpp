@@ -268,6 +268,55 @@ TEST(PropertyBuilder, AStructureWhoseOrderIsReplacedWhileOpenIsReadAsGiven)
     EXPECT_TRUE(built == indexed);
 }
 
+// Lists of nested structures whose key sequences mostly repeat, now and then change, and are
+// more than the memo keeps: every structure must come out as indexing builds it, whatever the
+// remembered orders its keys were matched against.
+TEST(PropertyBuilder, NestedListsOfVaryingKeySequencesAreReadAsGiven)
+{
+    std::mt19937 random(7);
+    const std::vector<std::vector<std::string>> sequences = {
+        {"id", "name", "tier"}, {"id", "name", "tier", "rank"}, {"name", "id"}, {"a"}, {"b", "a"},
+        {"previousDayLeaguePosition", "id"}, {"id", "name", "id"}, {"x", "y", "z"}, {"z", "y", "x"},
+        {"q", "r"}, {"r", "q", "s"}, {"t"},
+    };
+    BindingProperty indexed;
+    BindingProperty built;
+    {
+        PropertyBuilder builder(built);
+        // One structure at `depth` below the root's list, given as indexing builds it.
+        const auto structure = [&](auto& self, BindingProperty& expected, int depth) -> void {
+            expected.SetStructure();
+            builder.StartStructure();
+            const std::vector<std::string>& keys = random() % 4 == 0 ? sequences[random() % sequences.size()]
+                                                                      : sequences[static_cast<size_t>(depth)];
+            for (const std::string& key : keys) {
+                builder.Key(std::string_view(key));
+                if (depth < 3 && random() % 3 == 0) {
+                    BindingProperty nested;
+                    self(self, nested, depth + 1);
+                    expected[key] = nested;
+                } else {
+                    const int64_t value = static_cast<int64_t>(random() % 100);
+                    expected[key].SetSigned(value);
+                    builder.Signed(value);
+                }
+            }
+            builder.EndStructure();
+        };
+        builder.StartCollection();
+        for (int at = 0; at < 400; ++at) {
+            BindingProperty element;
+            structure(structure, element, 0);
+            indexed.Append() = element;
+        }
+        builder.EndCollection();
+    }
+    ASSERT_EQ(built.Size(), indexed.Size());
+    for (size_t at = 0; at < built.Size(); ++at) {
+        ASSERT_TRUE(built.At(at) == indexed.At(at)) << at;
+    }
+}
+
 // Of the values given for one key, which stays: the last, or under LastNonEmptyStays the last
 // that is not Null; the values that do not stay give back their texts.
 // A list's structures are read against the keys of the one before at each position: keys that
