@@ -87,13 +87,13 @@ private:
     static constexpr size_t kRememberedOrders = 8;
     static constexpr uint8_t kNoOrder = 0xFF;
     static_assert(kRememberedOrders < kNoOrder);
-    // The order of a key sequence seen before: positions of its members in key order. The memo
-    // holds a reference on each key, so no freed entry's address can come back as another text
-    // while the sequence is remembered.
     struct RememberedKey {
         InternedKey* entry;
         TextWords words;  // of the entry's text, so a key is matched without reading the entry
     };
+    // The order of a key sequence seen before: positions of its members in key order. The memo
+    // holds a reference on each key, so no freed entry's address can come back as another text
+    // while the sequence is remembered.
     struct KeyOrder {
         std::vector<RememberedKey> keys;  // in document order
         std::vector<uint32_t> positions;
