@@ -62,13 +62,13 @@ void PropertyBuilder::AddToRootOrGrow(Content content)
     key_ = nullptr;
 }
 
-void PropertyBuilder::Close(const Frame& frame, Content container)
+void PropertyBuilder::Close(Content container)
 {
+    const Frame& frame = frames_.back();
     scratch_.resize(frame.start);
-    // From the stack, not the caller's copy: remembering this structure's order may have dropped it.
-    cursor_ = frames_.back().outer;
-    frames_.pop_back();
     key_ = frame.key;
+    cursor_ = frame.outer;
+    frames_.pop_back();
     Add(container);
 }
 
@@ -148,7 +148,7 @@ void PropertyBuilder::StartStructure()
 
 void PropertyBuilder::EndCollection()
 {
-    const Frame frame = frames_.back();
+    const Frame& frame = frames_.back();
     const size_t count = scratch_.size() - frame.start;
     if (count > BindingProperty::kMaxElements) {
         throw std::length_error("BindingProperty: a collection holds at most 268435455 elements");
@@ -172,7 +172,7 @@ void PropertyBuilder::EndCollection()
     }
     Value content{.unsignedValue = 0};
     content.collection = block;
-    Close(frame, Content{content, Kind::Collection});
+    Close(Content{content, Kind::Collection});
 }
 
 bool PropertyBuilder::SameKeys(const KeyOrder& order, const Pending* members, size_t count) const noexcept
@@ -308,7 +308,7 @@ size_t PropertyBuilder::OrderMembers(const Frame& frame, const uint32_t*& positi
 
 void PropertyBuilder::EndStructure()
 {
-    const Frame frame = frames_.back();
+    const Frame& frame = frames_.back();
     const uint32_t* positions = nullptr;
     const size_t distinct = OrderMembers(frame, positions);
     PropertyArena& arena = Arena();
@@ -366,7 +366,7 @@ void PropertyBuilder::EndStructure()
     }
     Value content{.unsignedValue = 0};
     content.structure = block;
-    Close(frame, Content{content, Kind::Structure});
+    Close(Content{content, Kind::Structure});
 }
 
 }  // namespace Vorn

@@ -144,9 +144,9 @@ private:
     }
     void AddToRootOrGrow(Content content);
     void Start(bool isStructure);
-    // Ends the frame: its values now belong to `container`, which takes their place, so the
-    // scratch stack cannot need to grow for it.
-    void Close(const Frame& frame, Content container);
+    // Ends the innermost frame: its values now belong to `container`, which takes their place,
+    // so the scratch stack cannot need to grow for it.
+    void Close(Content container);
     // The frame's member positions in key order, equal keys next to each other in document
     // order; returns how many distinct keys there are.
     size_t OrderMembers(const Frame& frame, const uint32_t*& positions);
