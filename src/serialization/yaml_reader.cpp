@@ -206,7 +206,8 @@ void YamlReader::AddScalar(const yaml_event_t& event)
     const bool quoted =
         parsed.style == YAML_SINGLE_QUOTED_SCALAR_STYLE || parsed.style == YAML_DOUBLE_QUOTED_SCALAR_STYLE;
     const char* const text = Text(parsed.value);
-    const YamlScalar scalar = ConvertYamlScalar(result_, tag, text, parsed.length, quoted);
+    YamlScalar scalar;
+    ConvertYamlScalar(result_, scalar, tag, text, parsed.length, quoted);
     if (!result_.IsOk()) {
         return;
     }
