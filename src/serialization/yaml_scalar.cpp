@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <iterator>
 #include <limits>
 #include <string_view>
 
@@ -154,6 +155,41 @@ bool ReadDecimalFloat(std::string_view text, double& number) noexcept
     return error == std::errc() && end == last;
 }
 
+// Reads a decimal with a point and no exponent whose digits a double holds exactly: both they
+// and the power of ten are exact doubles, so their quotient is rounded as strtod rounds the text.
+// False for any other text.
+bool ReadShortDecimal(std::string_view text, double& number) noexcept
+{
+    constexpr size_t kFittingDigits = 19;                   // no overflow of the mantissa
+    constexpr uint64_t kExactMantissa = uint64_t{1} << 53;  // and none of a double's
+    // Powers of ten are exact doubles up to 1e22; at most kFittingDigits digits follow the point.
+    constexpr double kPowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,
+                                       1e10, 1e11, 1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19};
+    static_assert(std::size(kPowersOfTen) > kFittingDigits);
+    constexpr size_t kNoPoint = SIZE_MAX;
+    const bool negative = text[0] == '-';
+    uint64_t mantissa = 0;
+    size_t digits = 0;
+    size_t point = kNoPoint;  // the digits before it
+    for (size_t at = negative || text[0] == '+' ? 1 : 0; at < text.size(); ++at) {
+        if (text[at] == '.' && point == kNoPoint) {
+            point = digits;
+            continue;
+        }
+        const unsigned digit = static_cast<unsigned char>(text[at]) - unsigned{'0'};
+        if (digit > 9 || ++digits > kFittingDigits) {
+            return false;
+        }
+        mantissa = mantissa * 10 + digit;
+    }
+    if (point == kNoPoint || digits == 0 || mantissa > kExactMantissa) {
+        return false;
+    }
+    const double magnitude = static_cast<double>(mantissa) / kPowersOfTen[digits - point];
+    number = negative ? -magnitude : magnitude;
+    return true;
+}
+
 enum class IntegerText : uint8_t {
     None,        // not an optional sign followed by decimal digits only
     Read,        // the target holds it
@@ -239,7 +275,7 @@ bool ReadPlainNumber(YamlScalar& target, const char* text, size_t length)
         return true;
     }
     double number = 0.0;
-    if (!ReadDecimalFloat(view, number)) {
+    if (!ReadShortDecimal(view, number) && !ReadDecimalFloat(view, number)) {
         char* end = nullptr;
         number = ReadDouble(text, &end);
         if (end != text + length || number == std::numeric_limits<double>::infinity()) {

@@ -192,6 +192,9 @@ TEST(YamlReaderTest, ReadsDecimalFractionsAsStrtodRoundsThem)
     ExpectCases({
         {"0.1", "f0.1"},
         {"0.30000000000000004", "f0.30000000000000004"},
+        // more digits than a double holds: dividing them by a power of ten would round twice
+        {"354.6061507529612596", "f354.60615075296124"},
+        {"-2414883.130160880459", "f-2414883.1301608803"},
         {"2.5E-1", "f0.25"},
         {"1e-5", "f1e-05"},
         {"1.", "u1"},
