@@ -13,7 +13,6 @@ inline constexpr size_t kNoYamlRecord = SIZE_MAX;
 
 struct YamlFrame {
     bool isMapping = false;
-    bool keyReady = false;          // a mapping's key is given and its value is due
     size_t record = kNoYamlRecord;  // its Start record
     YamlAnchor* anchor = nullptr;   // the anchor that names it
 };

@@ -38,8 +38,8 @@ public:
 private:
     void Handle(const yaml_event_t& event);
     void HandleNode(const yaml_event_t& event);
-    void HandleKey(const yaml_event_t& event, YamlFrame& mapping);
-    void TakeAliasKey(const yaml_event_t& event, YamlFrame& mapping);
+    void HandleKey(const yaml_event_t& event);
+    void TakeAliasKey(const yaml_event_t& event);
     void AddScalar(const yaml_event_t& event);
     void Open(const yaml_event_t& event, bool isMapping, const yaml_char_t* anchorName);
     void Close();
@@ -49,6 +49,8 @@ private:
     YamlAnchor* AddAnchor(const yaml_event_t& event, const yaml_char_t* name);
 
     bool IsRecording() const noexcept { return openAnchors_ != 0; }
+    // A node has ended: in a mapping the next one is its key.
+    void EndNode() noexcept { keyDue_ = inMapping_; }
 
     // Fails the result with the pattern's arguments followed by the event's line and column.
     template <typename... Args>
@@ -62,6 +64,10 @@ private:
     BindingResult& result_;
     PropertyBuilder builder_;
     std::vector<YamlFrame> frames_;
+    // The innermost open node is a mapping, and its next node is a key: kept apart from the
+    // frames, which every node would read otherwise.
+    bool inMapping_ = false;
+    bool keyDue_ = false;
     size_t documents_ = 0;
     size_t aliasNodes_ = 0;
     size_t openAnchors_ = 0;  // open frames that an anchor names
@@ -108,7 +114,11 @@ void YamlReader::Handle(const yaml_event_t& event)
         case YAML_SCALAR_EVENT:
         case YAML_SEQUENCE_START_EVENT:
         case YAML_MAPPING_START_EVENT:
-            HandleNode(event);
+            if (keyDue_) {
+                HandleKey(event);
+            } else {
+                HandleNode(event);
+            }
             break;
         default:
             break;
@@ -117,17 +127,10 @@ void YamlReader::Handle(const yaml_event_t& event)
 
 void YamlReader::HandleNode(const yaml_event_t& event)
 {
-    if (!frames_.empty()) {
-        YamlFrame& top = frames_.back();
-        if (top.isMapping && !top.keyReady) {
-            HandleKey(event, top);
-            return;
-        }
-        top.keyReady = false;  // this node is the value
-    }
     switch (event.type) {
         case YAML_SCALAR_EVENT:
             AddScalar(event);
+            EndNode();
             return;
         case YAML_SEQUENCE_START_EVENT:
             Open(event, false, event.data.sequence_start.anchor);
@@ -137,13 +140,14 @@ void YamlReader::HandleNode(const yaml_event_t& event)
             return;
         case YAML_ALIAS_EVENT:
             ExpandAlias(event);
+            EndNode();
             return;
         default:
             return;
     }
 }
 
-void YamlReader::HandleKey(const yaml_event_t& event, YamlFrame& mapping)
+void YamlReader::HandleKey(const yaml_event_t& event)
 {
     switch (event.type) {
         case YAML_SCALAR_EVENT: {
@@ -157,7 +161,7 @@ void YamlReader::HandleKey(const yaml_event_t& event, YamlFrame& mapping)
             if (IsRecording()) {
                 recording_.Key(key);
             }
-            mapping.keyReady = true;
+            keyDue_ = false;
             if (scalar.anchor != nullptr) {
                 if (YamlAnchor* const anchor = AddAnchor(event, scalar.anchor)) {
                     anchor->complete = true;
@@ -174,14 +178,14 @@ void YamlReader::HandleKey(const yaml_event_t& event, YamlFrame& mapping)
             Fail(event, "Unexpected start of mapping. At line: %1 col: %2");
             return;
         case YAML_ALIAS_EVENT:
-            TakeAliasKey(event, mapping);
+            TakeAliasKey(event);
             return;
         default:
             return;
     }
 }
 
-void YamlReader::TakeAliasKey(const yaml_event_t& event, YamlFrame& mapping)
+void YamlReader::TakeAliasKey(const yaml_event_t& event)
 {
     const YamlAnchor* const anchor = FindAliasTarget(event);
     if (anchor == nullptr) {
@@ -196,7 +200,7 @@ void YamlReader::TakeAliasKey(const yaml_event_t& event, YamlFrame& mapping)
     if (IsRecording()) {
         recording_.Key(anchor->text);
     }
-    mapping.keyReady = true;
+    keyDue_ = false;
 }
 
 void YamlReader::AddScalar(const yaml_event_t& event)
@@ -206,7 +210,8 @@ void YamlReader::AddScalar(const yaml_event_t& event)
     const bool quoted =
         parsed.style == YAML_SINGLE_QUOTED_SCALAR_STYLE || parsed.style == YAML_DOUBLE_QUOTED_SCALAR_STYLE;
     const char* const text = Text(parsed.value);
-    const YamlScalar scalar = ConvertYamlScalar(result_, tag, text, parsed.length, quoted);
+    YamlScalar scalar;
+    ConvertYamlScalar(result_, scalar, tag, text, parsed.length, quoted);
     if (!result_.IsOk()) {
         return;
     }
@@ -253,6 +258,8 @@ void YamlReader::Open(const yaml_event_t& event, bool isMapping, const yaml_char
         }
     }
     frames_.push_back(frame);
+    inMapping_ = isMapping;
+    keyDue_ = isMapping;
     if (isMapping) {
         builder_.StartStructure();
     } else {
@@ -264,6 +271,8 @@ void YamlReader::Close()
 {
     const YamlFrame frame = frames_.back();
     frames_.pop_back();
+    inMapping_ = !frames_.empty() && frames_.back().isMapping;
+    EndNode();
     if (frame.isMapping) {
         builder_.EndStructure();
     } else {

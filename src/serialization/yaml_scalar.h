@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string_view>
 
 namespace Vorn {
@@ -31,12 +32,17 @@ struct YamlScalar {
 };
 
 // Whether a scalar with this tag (null for none) may be a mapping key: untagged or a string.
-bool IsYamlKeyTag(const char* tag) noexcept;
+// Inline: nearly every key is untagged.
+inline bool IsYamlKeyTag(const char* tag) noexcept
+{
+    return tag == nullptr || std::strcmp(tag, kYamlStrTag) == 0;
+}
 
-// Types one scalar, or fails the result. `tag` is null for an untagged scalar; `text` holds
-// `length` bytes followed by a NUL (as the parser hands them out); `quoted` is true for single-
-// and double-quoted scalars.
-YamlScalar ConvertYamlScalar(BindingResult& result, const char* tag, const char* text, size_t length, bool quoted);
+// Types one scalar into `target`, which must be a new (Null) scalar, or fails the result. `tag`
+// is null for an untagged scalar; `text` holds `length` bytes followed by a NUL (as the parser
+// hands them out); `quoted` is true for single- and double-quoted scalars.
+void ConvertYamlScalar(BindingResult& result, YamlScalar& target, const char* tag, const char* text, size_t length,
+                       bool quoted);
 
 // Hands the scalar to the builder as its next value.
 void BuildYamlScalar(PropertyBuilder& builder, const YamlScalar& scalar);
