@@ -11,28 +11,13 @@ namespace {
 
 using PageHeader = SmallObjectPool::PageHeader;
 
-inline unsigned char* Bytes(PageHeader* page)
-{
-    return reinterpret_cast<unsigned char*>(page);
-}
-
 // The header that LayOutPage created at the start of a page's memory.
 inline PageHeader* HeaderAt(void* memory)
 {
     return std::launder(static_cast<PageHeader*>(memory));
 }
 
-// Blocks not handed out are poisoned for the address sanitizer, the link of a free block too
-// except while it is read or written.
-inline uint16_t LoadOffset(const unsigned char* block)
-{
-    uint16_t offset = 0;
-    VORN_UNPOISON_MEMORY(block, sizeof(offset));
-    std::memcpy(&offset, block, sizeof(offset));
-    VORN_POISON_MEMORY(block, sizeof(offset));
-    return offset;
-}
-
+// The link of a free block is poisoned for the address sanitizer except while it is written.
 inline void StoreOffset(unsigned char* block, uint16_t offset)
 {
     VORN_UNPOISON_MEMORY(block, sizeof(offset));
@@ -75,7 +60,7 @@ PageHeader* LayOutPage(void* memory, size_t pageSize, size_t blockSize)
     PageHeader* page = new (memory) PageHeader{};
     page->untouched = static_cast<uint16_t>(SmallObjectPool::HeaderBlocks(blockSize) * blockSize);
     page->end = static_cast<uint16_t>(pageSize / blockSize * blockSize);
-    VORN_POISON_MEMORY(Bytes(page) + sizeof(PageHeader), pageSize - sizeof(PageHeader));
+    VORN_POISON_MEMORY(reinterpret_cast<unsigned char*>(page) + sizeof(PageHeader), pageSize - sizeof(PageHeader));
     return page;
 }
 
@@ -148,16 +133,7 @@ void* SmallObjectPool::AllocateAny(size_t size)
             return nullptr;
         }
     }
-    unsigned char* block = nullptr;
-    if (page->freeHead != 0) {
-        block = Bytes(page) + page->freeHead;
-        page->freeHead = LoadOffset(block);
-    } else {
-        block = Bytes(page) + page->untouched;
-        page->untouched = static_cast<uint16_t>(page->untouched + blockSize);
-    }
-    VORN_UNPOISON_MEMORY(block, size);
-    ++page->usedBlocks;
+    void* const block = TakeBlock(page, size, blockSize);
     if (IsFull(page)) {
         Unlink(sizeClass.available, page);
         PushFront(sizeClass.full, page);

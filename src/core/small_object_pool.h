@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 #include "core/address_poisoning.h"
 #include "core/page_pool.h"
@@ -52,20 +53,15 @@ public:
     SmallObjectPool& operator=(const SmallObjectPool&) = delete;
 
     // A block of at least size bytes (1 to 72), aligned like any object of that size; null for
-    // other sizes or when no page can be had. Inline for the common case, a fresh block of a page
-    // that stays available: a tree being built takes its blocks one after another.
+    // other sizes or when no page can be had. Inline for the common case, a page of the class
+    // that stays available after handing out its block.
     void* Allocate(size_t size)
     {
         if (classes_ != nullptr && size - 1 < kMaxBlockSize) [[likely]] {
             const size_t blockSize = BlockSizeFor(size);
             PageHeader* const page = classes_[blockSize / kGranularity - 1].available;
-            if (page != nullptr && page->freeHead == 0 &&
-                static_cast<size_t>(page->end - page->untouched) > blockSize) [[likely]] {
-                unsigned char* const block = reinterpret_cast<unsigned char*>(page) + page->untouched;
-                page->untouched = static_cast<uint16_t>(page->untouched + blockSize);
-                ++page->usedBlocks;
-                VORN_UNPOISON_MEMORY(block, size);
-                return block;
+            if (page != nullptr && !TakesLastBlock(page, blockSize)) [[likely]] {
+                return TakeBlock(page, size, blockSize);
             }
         }
         return AllocateAny(size);
@@ -84,8 +80,45 @@ private:
         alignas(16) unsigned char inlinePage[kInlinePageSize];
     };
 
-    // Allocate's every other case: a freed block, a page's last block, a new page or class.
+    // Allocate's every other case: a page's last block, a new page or class.
     void* AllocateAny(size_t size);
+    // Whether the page has one block left, the next to be handed out.
+    static bool TakesLastBlock(const PageHeader* page, size_t blockSize) noexcept
+    {
+        return page->freeHead != 0 ? page->untouched == page->end && LoadOffset(Bytes(page) + page->freeHead) == 0
+                                   : static_cast<size_t>(page->end - page->untouched) <= blockSize;
+    }
+    // Hands out the page's next block: a freed one first, then one never used, so a new page is
+    // not written through.
+    static void* TakeBlock(PageHeader* page, [[maybe_unused]] size_t size, size_t blockSize) noexcept
+    {
+        unsigned char* block = nullptr;
+        if (page->freeHead != 0) {
+            block = Bytes(page) + page->freeHead;
+            page->freeHead = LoadOffset(block);
+        } else {
+            block = Bytes(page) + page->untouched;
+            page->untouched = static_cast<uint16_t>(page->untouched + blockSize);
+        }
+        VORN_UNPOISON_MEMORY(block, size);
+        ++page->usedBlocks;
+        return block;
+    }
+    static unsigned char* Bytes(PageHeader* page) noexcept { return reinterpret_cast<unsigned char*>(page); }
+    static const unsigned char* Bytes(const PageHeader* page) noexcept
+    {
+        return reinterpret_cast<const unsigned char*>(page);
+    }
+    // Blocks not handed out are poisoned for the address sanitizer, the link of a free block too
+    // except while it is read or written.
+    static uint16_t LoadOffset(const unsigned char* block) noexcept
+    {
+        uint16_t offset = 0;
+        VORN_UNPOISON_MEMORY(block, sizeof(offset));
+        std::memcpy(&offset, block, sizeof(offset));
+        VORN_POISON_MEMORY(block, sizeof(offset));
+        return offset;
+    }
     bool CreateClasses();
     PageHeader* AddPoolPage(SizeClass& sizeClass, size_t blockSize);
     void FreeBlock(SizeClass& sizeClass, PageHeader* page, void* block);
