@@ -119,7 +119,7 @@ void PropertyBuilder::Start(bool isStructure)
 {
     const size_t depth = frames_.size();
     const uint8_t hint = isStructure && depth < kHintedDepths ? hints_[depth] : kNoOrder;
-    frames_.push_back(Frame{scratch_.size(), key_, cursor_, isStructure, hint});
+    frames_.push_back(Frame{scratch_.size(), key_, cursor_, hint});
     key_ = nullptr;
     cursor_ = HintCursor{};
     if (hint != kNoOrder) {

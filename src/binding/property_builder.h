@@ -107,13 +107,12 @@ private:
         bool followed = false;
     };
     // An open container: where its values start on the scratch stack, its own member key, for a
-    // structure the remembered order whose keys are tried first (kNoOrder for none), and the
-    // cursor of the container around it, given back when this one closes.
+    // structure the remembered order whose keys are tried first (kNoOrder for none; always for a
+    // collection), and the cursor of the container around it, given back when this one closes.
     struct Frame {
         size_t start;
         InternedKey* key;
         HintCursor outer;
-        bool isStructure;
         uint8_t hint;
     };
     // Depths up to this keep the order of the structure closed last at them.
